@@ -1,0 +1,173 @@
+// The shared areas of both programs: one struct per area, one instance each, zero at
+// start and alive for the whole run. reset_areas() brings them back to zero for tests.
+#pragma once
+
+#include <cstdint>
+
+#include "common/capacities.hpp"
+#include "common/files.hpp"
+#include "common/fixed_array.hpp"
+#include "common/text.hpp"
+
+namespace common {
+
+struct PointSet {
+  Array1<float, MAXPT> X, Y, Z;
+  Array1<double, MAXPT> DA;
+  int NP = 0;
+  float ZMEAN = 0.0f;
+};
+
+struct Radius {
+  float RS2 = 0.0f;
+  float RS = 0.0f;
+};
+
+struct FaultSet {
+  Array0<int, MAXNF + 1> NVC;  // cumulative vertex counts, NVC(0) = 0
+  Array1<float, MAXFV> XF, YF;
+  int NF = 0;
+  Array1<int, MAXNF + 1> IFA, IFB;
+};
+
+struct FaultWeights {
+  Array0<float, MAXNF + 2> FW;  // indices 0 .. 100
+};
+
+struct RawXY {
+  Array1<float, MAXPT> XO, YO;
+  Array1<float, MAXFV> XFO, YFO;
+};
+
+struct BoundSet {
+  Array1<float, MAXBV> YB, XB;
+  Array1<int, MAXNB> NBP;
+  int NB = 0;
+};
+
+// Scratch of the boundary-line reader and its resampling.
+struct BoundScratch {
+  Array1<float, MAXBV> XT, YT, SARC;
+  Array1<float, 100> TPOS, XBB, YBB;
+  int ICLOSE = 0;
+};
+
+struct Rotation {
+  float ANGLE = 0.0f;
+  float COSA = 0.0f;
+  float SINA = 0.0f;
+};
+
+struct MapOpt {
+  int IORG = 0;
+  int IGRID = 0;
+};
+
+struct Origin {
+  float X0 = 0.0f;
+  float Y0 = 0.0f;
+};
+
+struct ScaleArea {
+  float SCALE = 0.0f;
+  int IMARG = 0;
+};
+
+struct Cells {
+  Array2<int, MAXG, MAXG> IFLG;
+  float DXS = 0.0f;
+  float DYS = 0.0f;
+};
+
+struct FaultGap {
+  Array1<float, MAXFV> XFS, YFS;
+  float GAP = 0.0f;
+  int IGAPPEN = 0;
+  float JUMPF = 0.0f;
+  float JUMPD = 0.0f;
+  Array1<float, 100> DPREV, DCUR;
+  float WLEVEL = 0.0f;
+};
+
+// State of the masked pen.
+struct PlotMask {
+  float XPREV = 0.0f;
+  float YPREV = 0.0f;
+  int LASTPM = 0;
+};
+
+// Scratch of FAULT_PATH: one penalty per separating fault.
+struct FaultPen {
+  Array1<float, 100> FPEN;
+};
+
+// The work area of MAXW words. A word holds an integer or a real; the two kinds are
+// kept in parallel arrays over the same word numbers so that no word is ever
+// reinterpreted: IDP and IPERM use the integer words, the grid S and the ordering
+// scratch XR, YR the real words.
+struct Work {
+  Array1<std::int32_t, MAXW> I;
+  Array1<float, MAXW> F;
+};
+
+// The two solver row buffers.
+struct SolverBuffers {
+  Array1<double, MAXW> AW, BW;
+};
+
+// Copies of the points for the reordering into cell order and back.
+struct Reorder {
+  Array1<float, MAXPT> XS, YS, ZS;
+  Array1<double, MAXPT> DAS;
+  int NSECR0 = 0;
+};
+
+struct Texts {
+  Text PARFILE, DATFILE, TITLE, SAVEFILE;
+  Array1<Text, MAXSHT> SHEETNAME;
+};
+
+// The files of a run, each opened by the routine that first needs it.
+struct Units {
+  TextFile PLOTDAT;   // "PLOT.DAT"
+  TextFile CHEKPF;    // "CHEKPF.DAT"
+  TextFile PAR;       // "VELDA.PAR"
+  TextFile DAT;       // the data file
+  TextFile SAVE;      // the save file
+  TextFile SCRIPT;    // the current sheet script
+  TextFile WRONG;     // "WRONG.DAT"
+  TextFile DATAIN;    // "datain.dat"
+  TextFile PLOTOUT;   // "plot.dat"
+  TextFile CONSOLE;   // standard output
+  DirectFile FN2;     // the scratch file of the kernel system
+};
+
+extern PointSet POINTSET;
+extern Radius RADIUS;
+extern FaultSet FAULTSET;
+extern FaultWeights FWA;
+extern RawXY RAWXY;
+extern BoundSet BOUNDSET;
+extern BoundScratch BSCRATCH;
+extern Rotation ROTATION;
+extern MapOpt MAPOPT;
+extern Origin ORIGIN;
+extern ScaleArea SCALEA;
+extern Cells CELLS;
+extern FaultGap FAULTGAP;
+extern PlotMask PLOTMASK;
+extern FaultPen FAULTPEN;
+extern Work WORK;
+extern SolverBuffers BUFFERS;
+extern Reorder REORDER;
+extern Texts TEXTS;
+extern Units UNITS;
+
+// Closes every file (deleting "FN2") and brings every area back to zero.
+void reset_areas();
+
+// Closes every file still open at the end of a run; "FN2" is deleted. With `report`
+// a failed close (data not written) throws; without, failures are passed over.
+void close_all_files(bool report = false);
+
+}  // namespace common

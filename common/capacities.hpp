@@ -1,0 +1,18 @@
+// Build-time capacities of both programs.
+#pragma once
+
+namespace common {
+
+constexpr int MAXPT = 40000;        // point slots: 39,999 points and the terminating record
+constexpr int MAXNF = 99;           // faults
+constexpr int MAXFV = 1000;         // fault vertices over all faults
+constexpr int MAXNB = 5000;         // boundary lines
+constexpr int MAXBV = 9000000;      // boundary vertices over all lines (and in one line)
+constexpr int MAXSHT = 54;          // sheets
+constexpr int MAXG = 505;           // leading dimension of the grid S and of IFLG
+constexpr int MAXW = 1638000;       // words of WORK and values of each solver buffer
+constexpr int MAXCROSS = 10000;     // contour crossings recorded per level
+constexpr int MAXQ = 1000;          // query points of the point-value program
+constexpr int TEXTLEN = 80;         // file names, sheet names and the title
+
+}  // namespace common

@@ -1,0 +1,55 @@
+#include "common/failure.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+namespace common {
+
+const char* error_text(int number) {
+  switch (number) {
+    case ERR_OPEN: return "file cannot be opened";
+    case ERR_READ: return "read failed";
+    case ERR_EOF: return "end of file during read";
+    case ERR_VALUE: return "malformed value";
+    case ERR_WRITE: return "write failed";
+    case ERR_EMPTY_NAME: return "empty file name";
+    case ERR_CAPACITY: return "capacity exceeded";
+    case ERR_INT_RANGE: return "value does not fit an integer";
+    case ERR_NO_POINTS: return "no data points";
+    case ERR_NO_CELL: return "point in no coarse cell";
+    case ERR_SINGULAR: return "singular kernel system";
+    case ERR_NO_GRID: return "grid switch is off";
+    default: return "internal error";
+  }
+}
+
+static std::string compose(int number, const std::string& detail, const std::string& file,
+                           long record) {
+  std::string s = "error " + std::to_string(number) + ": " + error_text(number);
+  if (!file.empty()) s += ": file \"" + file + "\"";
+  if (record > 0) s += ", record " + std::to_string(record);
+  if (!detail.empty()) s += ": " + detail;
+  return s;
+}
+
+Failure::Failure(int number, std::string detail, std::string file, long record)
+    : std::runtime_error(compose(number, detail, file, record)),
+      number_(number),
+      detail_(std::move(detail)),
+      file_(std::move(file)),
+      record_(record) {}
+
+std::string failure_line(const char* program, const Failure& f) {
+  return std::string(program) + ": " + f.what();
+}
+
+int INT(double v, const char* what) {
+  if (!std::isfinite(v) || v >= 2147483648.0 || v <= -2147483649.0) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.7g", v);
+    throw Failure(ERR_INT_RANGE, std::string(what) + " " + buf);
+  }
+  return static_cast<int>(v);
+}
+
+}  // namespace common

@@ -1,0 +1,53 @@
+// The one failure type: a failed open, read or write, a refused input or an
+// impossible state. Only the main programs catch it.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace common {
+
+// Error numbers, one per kind; each is the exit status of a run that ends with it.
+enum ErrorNumber : int {
+  ERR_OPEN = 10,          // a file cannot be opened
+  ERR_READ = 11,          // a read failed in the system
+  ERR_EOF = 12,           // end of file during a read
+  ERR_VALUE = 13,         // malformed value
+  ERR_WRITE = 14,         // a write failed
+  ERR_EMPTY_NAME = 15,    // empty file name
+  ERR_CAPACITY = 20,      // input beyond a capacity
+  ERR_INT_RANGE = 21,     // a value does not fit an integer
+  ERR_NO_POINTS = 22,     // the data file has no points
+  ERR_NO_CELL = 23,       // a point fell into no coarse cell
+  ERR_SINGULAR = 24,      // zero or non-finite pivot in the solve
+  ERR_NO_GRID = 25,       // the point-value program needs the grid switch on
+  ERR_INTERNAL = 99,      // anything else (out of memory, a fault of the program)
+};
+
+// Standard text of each error number.
+const char* error_text(int number);
+
+class Failure : public std::runtime_error {
+ public:
+  Failure(int number, std::string detail, std::string file = {}, long record = 0);
+  int number() const { return number_; }
+  const std::string& detail() const { return detail_; }
+  const std::string& file() const { return file_; }
+  long record() const { return record_; }
+
+ private:
+  int number_;
+  std::string detail_;
+  std::string file_;
+  long record_;
+};
+
+// The one line that reports a failure on standard error (without the line end).
+std::string failure_line(const char* program, const Failure& f);
+
+// Truncating conversion of a real to an integer (toward zero). Refuses a value
+// that is not finite or does not fit in 32 bits instead of invoking undefined
+// behaviour. `what` names the value in the message.
+int INT(double v, const char* what = "value");
+
+}  // namespace common

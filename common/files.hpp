@@ -1,0 +1,81 @@
+// Files opened with status "unknown": a missing file is created empty, an existing
+// file keeps its contents until the first record written ends it there.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+// Sequential text file of records. Reading strips the line end (LF or CR LF);
+// writing ends every record with CR LF.
+class TextFile {
+ public:
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile();
+
+  // Opens `name` in the working directory, creating it when missing.
+  void open(std::string_view name);
+  // Binds the object to standard output or standard input (never closed).
+  void bind_stdout();
+  void bind_stdin();
+  bool is_open() const { return f_ != nullptr; }
+  const std::string& name() const { return name_; }
+
+  // Next record into `line`; false at the end of the file.
+  bool next_record(std::string& line);
+  // Number of records read since opening or rewinding.
+  long record() const { return record_; }
+  void rewind();
+
+  // Writes one record and its CR LF. The first write after opening or rewinding
+  // cuts the file at the current position, so it holds only what this run wrote.
+  void write_record(std::string_view text);
+
+  // Closes, keeping or deleting the file. Closing a file that is not open does nothing.
+  void close(bool keep = true);
+
+ private:
+  std::FILE* f_ = nullptr;
+  std::string name_;
+  long record_ = 0;
+  bool std_stream_ = false;
+  bool read_only_ = false;
+  bool cut_ = false;      // the file has been cut at the first write
+  bool writing_ = false;  // last operation was a write
+};
+
+// Direct-access binary file of fixed-length records of doubles, addressed by record
+// number from 1. A record may be written in pieces; values never written read as 0.0.
+class DirectFile {
+ public:
+  DirectFile() = default;
+  DirectFile(const DirectFile&) = delete;
+  DirectFile& operator=(const DirectFile&) = delete;
+  ~DirectFile();
+
+  // Opens `name` (created when missing, contents kept) with records of `values` doubles.
+  void open(std::string_view name, long values);
+  bool is_open() const { return f_ != nullptr; }
+  const std::string& name() const { return name_; }
+  long record_values() const { return reclen_; }
+
+  // Writes n values into record `rec` from value position `first` (1-based) on.
+  void write(long rec, const double* v, long n, long first = 1);
+  // Reads n values of record `rec` from value position `first` on.
+  void read(long rec, double* v, long n, long first = 1);
+
+  void close(bool keep = true);
+
+ private:
+  void seek(long rec, long first, long n);
+  std::FILE* f_ = nullptr;
+  std::string name_;
+  long reclen_ = 0;
+  long long size_ = 0;  // bytes known to exist in the file
+};
+
+}  // namespace common
