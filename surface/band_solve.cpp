@@ -1,0 +1,1 @@
+#include "surface/band_solve.hpp"

@@ -1,0 +1,1 @@
+#include "surface/kernel_system.hpp"

@@ -1,0 +1,1 @@
+#include "surface/point_prep.hpp"

@@ -1,0 +1,1 @@
+#include "surface/surface_eval.hpp"
