@@ -1,0 +1,47 @@
+// Input files for the end-to-end runs.
+#pragma once
+
+#include <string>
+
+namespace e2e {
+
+// Parameter records 4 onwards for a map with the grid switch off (no fit): scale,
+// margin option, save switch and name, the radius block, extent, origin, sheets and
+// the drawing records.
+inline std::string par_tail_no_grid() {
+  return "1.0 4.0\n"
+         "0\n"
+         "2\n"
+         "'fit.sav'\n"
+         "0\n"
+         "1.0\n"
+         "0 0\n"
+         "0 0\n"
+         "1 1\n"
+         "20\n"
+         "'sheet1.scr'\n"
+         "0\n"
+         "10 10\n"
+         "2.5 5.0 1\n"
+         "0 100 10\n"
+         "2.0\n"
+         "2.5\n"
+         "0\n"
+         "10.0\n"
+         "5\n"
+         "0\n";
+}
+
+// A small data file: title, four points, no faults, no boundary lines.
+inline std::string small_data(const std::string& title = "'Small map'") {
+  return title + "\n"
+         "1 0 0 10\n"
+         "2 10 0 20\n"
+         "3 0 10 30\n"
+         "4 10 10 40\n"
+         "0 0 0 0\n"
+         "0\n"
+         "0\n";
+}
+
+}  // namespace e2e
