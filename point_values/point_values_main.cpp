@@ -1,0 +1,102 @@
+#include "point_values/point_values_main.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "common/areas.hpp"
+#include "common/records.hpp"
+#include "contour_map/startup.hpp"
+#include "point_values/point_values_driver.hpp"
+
+namespace point_values {
+
+using namespace common;
+
+namespace {
+
+// Points sorted by position (index breaking ties) and, for each point, the next later
+// point at the same position (0 for none).
+Array1<int, MAXPT> BYPOS;
+Array1<int, MAXPT> NEXTSAME;
+
+void write_point(TextFile& f, const char* label, int I) {
+  const PointSet& p = POINTSET;
+  ListWrite{f}(label)(I)(p.X(I))(p.Y(I))(p.Z(I)).end();
+}
+
+}  // namespace
+
+void CHECK_DUPLICATES(Array1<float, MAXPT>& X, int& NP) {
+  if (NP < 2) return;
+  const Array1<float, MAXPT>& Y = POINTSET.Y;
+  // Sorting by position finds the pairs in N log N; the report still lists them for
+  // each I in file order with its later points J in increasing order.
+  for (int k = 1; k <= NP; ++k) {
+    BYPOS(k) = k;
+    NEXTSAME(k) = 0;
+  }
+  std::sort(BYPOS.at(1), BYPOS.at(NP + 1), [&](int a, int b) {
+    if (X(a) != X(b)) return X(a) < X(b);
+    if (Y(a) != Y(b)) return Y(a) < Y(b);
+    return a < b;
+  });
+  for (int k = 1; k < NP; ++k) {
+    int a = BYPOS(k), b = BYPOS(k + 1);
+    if (X(a) == X(b) && Y(a) == Y(b)) NEXTSAME(a) = b;
+  }
+  int IBAD = 0;
+  for (int I = 1; I <= NP - 1; ++I) {
+    int IBADI = 0;
+    for (int J = NEXTSAME(I); J != 0; J = NEXTSAME(J)) {
+      if (IBAD == 0) {
+        ListWrite{UNITS.CONSOLE}("WRONG DATA:").end();
+        UNITS.WRONG.open("WRONG.DAT");
+        ListWrite{UNITS.WRONG}("WRONG DATA:").end();
+        IBAD = 1;
+      }
+      if (IBADI == 0) {
+        write_point(UNITS.WRONG, "I,XI,YI,U1=", I);
+        IBADI = 1;
+      }
+      write_point(UNITS.WRONG, "J,XJ,YJ,UJ=", J);
+    }
+  }
+  if (IBAD == 1) PAUSE();
+}
+
+void PAUSE() {
+  ListWrite{UNITS.CONSOLE}("Duplicate points are listed in WRONG.DAT; press Enter to go on.")
+      .end();
+  // One line of standard input, whatever it holds; nothing is interpreted. At the end
+  // of standard input, or when it cannot be read, the run goes on at once.
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, stdin) != nullptr) {
+    if (std::strchr(buf, '\n') != nullptr) break;
+  }
+}
+
+void POINT_VALUES_MAIN() {
+  UNITS.CONSOLE.bind_stdout();
+  TEXTS.PARFILE.set("VELDA.PAR");
+  UNITS.PAR.open(TEXTS.PARFILE.view());
+  Text unused;
+  READ(UNITS.PAR, TEXTS.DATFILE);
+  READ(UNITS.PAR, unused);
+  UNITS.CHEKPF.open("CHEKPF.DAT");
+  UNITS.DAT.open(TEXTS.DATFILE.view());
+  contour_map::READ_ROTATION();
+  contour_map::COUNTING_PASS();
+  UNITS.DAT.rewind();
+  CHECK_DUPLICATES(POINTSET.X, POINTSET.NP);
+  READ(UNITS.DAT, TEXTS.TITLE);
+  int NP = POINTSET.NP;
+  if (!contour_map::STORAGE_CHECK(NP)) return;
+  contour_map::WorkSplit w = contour_map::SPLIT_WORK(NP);
+  int maxg = MAXG;
+  int N4 = 0;
+  POINT_VALUES_DRIVER(NP, w.S, w.IDP, w.IPERM, maxg, N4, TEXTS.TITLE);
+  UNITS.FN2.close(false);
+}
+
+}  // namespace point_values
