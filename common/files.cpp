@@ -1,9 +1,10 @@
 #include "common/files.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "common/failure.hpp"
 
@@ -74,17 +75,16 @@ bool TextFile::next_record(std::string& line) {
     writing_ = false;
   }
   line.clear();
-  char buf[4096];
+  // Character by character, so that a record may hold any byte, NUL included.
   bool got = false;
-  while (std::fgets(buf, sizeof buf, f_) != nullptr) {
+  int c;
+  while ((c = getc_unlocked(f_)) != EOF) {
     got = true;
-    std::size_t n = std::strlen(buf);
-    line.append(buf, n);
-    if (n > 0 && buf[n - 1] == '\n') break;
+    if (c == '\n') break;
+    line.push_back(static_cast<char>(c));
   }
   if (std::ferror(f_)) throw Failure(ERR_READ, sys_detail(), name_, record_ + 1);
   if (!got) return false;
-  if (!line.empty() && line.back() == '\n') line.pop_back();
   if (!line.empty() && line.back() == '\r') line.pop_back();
   ++record_;
   return true;
@@ -105,11 +105,15 @@ void TextFile::write_record(std::string_view text) {
   if (!writing_ && !std_stream_) std::fseek(f_, 0, SEEK_CUR);
   writing_ = true;
   if (!cut_) {
+    // The file ends where this first record starts. Only a regular file has an end to
+    // move; a device or a pipe is written as it is.
     long pos = std::ftell(f_);
     if (pos < 0 || std::fflush(f_) != 0) throw Failure(ERR_WRITE, sys_detail(), name_);
-    std::error_code ec;
-    std::filesystem::resize_file(name_, static_cast<std::uintmax_t>(pos), ec);
-    if (ec) throw Failure(ERR_WRITE, ec.message(), name_);
+    struct stat st {};
+    if (fstat(fileno(f_), &st) != 0) throw Failure(ERR_WRITE, sys_detail(), name_);
+    if (S_ISREG(st.st_mode) && ftruncate(fileno(f_), static_cast<off_t>(pos)) != 0) {
+      throw Failure(ERR_WRITE, sys_detail(), name_);
+    }
     cut_ = true;
   }
   if (std::fwrite(text.data(), 1, text.size(), f_) != text.size() ||
@@ -158,8 +162,15 @@ void DirectFile::open(std::string_view name, long values) {
   size_ = std::ftell(f_);
 }
 
+void DirectFile::flush_written() {
+  if (!dirty_) return;
+  dirty_ = false;
+  if (std::fflush(f_) != 0) throw Failure(ERR_WRITE, sys_detail(), name_);
+}
+
 void DirectFile::seek(long rec, long first, long n) {
   if (f_ == nullptr) throw Failure(ERR_READ, "file is not open", name_);
+  flush_written();  // a failed write shows as such, not as a failed seek
   if (rec < 1 || first < 1 || n < 0 || first - 1 + n > reclen_) {
     throw Failure(ERR_INTERNAL, "value range outside the record", name_, rec);
   }
@@ -171,6 +182,7 @@ void DirectFile::seek(long rec, long first, long n) {
 
 void DirectFile::write(long rec, const double* v, long n, long first) {
   seek(rec, first, n);
+  dirty_ = true;
   if (std::fwrite(v, sizeof(double), static_cast<std::size_t>(n), f_) !=
       static_cast<std::size_t>(n)) {
     throw Failure(ERR_WRITE, sys_detail(), name_, rec);
@@ -197,6 +209,7 @@ void DirectFile::read(long rec, double* v, long n, long first) {
 
 void DirectFile::close(bool keep) {
   if (f_ == nullptr) return;
+  dirty_ = false;
   int rc = std::fclose(f_);
   f_ = nullptr;
   if (!keep) {

@@ -72,10 +72,12 @@ class DirectFile {
 
  private:
   void seek(long rec, long first, long n);
+  void flush_written();
   std::FILE* f_ = nullptr;
   std::string name_;
   long reclen_ = 0;
   long long size_ = 0;  // bytes known to exist in the file
+  bool dirty_ = false;  // written values may still wait in the stream's buffer
 };
 
 }  // namespace common

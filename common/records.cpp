@@ -17,25 +17,25 @@ bool ends_value(char c) { return is_blank(c) || c == ',' || c == '/'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // An optional sign, digits with an optional decimal point, an optional exponent
-// introduced by E or D. Writes the form strtod understands into `out`.
-bool real_syntax(std::string_view t, std::string& out) {
-  out.clear();
+// introduced by E or D in either case with an optional sign. A valid number is left
+// in the form strtof and strtod read (a D exponent becomes E).
+bool real_syntax(std::string& t) {
   std::size_t k = 0;
-  if (k < t.size() && (t[k] == '+' || t[k] == '-')) out += t[k++];
+  if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
   std::size_t digits = 0;
-  while (k < t.size() && is_digit(t[k])) { out += t[k++]; ++digits; }
+  while (k < t.size() && is_digit(t[k])) { ++k; ++digits; }
   if (k < t.size() && t[k] == '.') {
-    out += t[k++];
-    while (k < t.size() && is_digit(t[k])) { out += t[k++]; ++digits; }
+    ++k;
+    while (k < t.size() && is_digit(t[k])) { ++k; ++digits; }
   }
   if (digits == 0) return false;
   if (k < t.size() && (t[k] == 'E' || t[k] == 'e' || t[k] == 'D' || t[k] == 'd')) {
-    out += 'E';
-    ++k;
-    if (k < t.size() && (t[k] == '+' || t[k] == '-')) out += t[k++];
+    std::size_t e = k++;
+    if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
     std::size_t ed = 0;
-    while (k < t.size() && is_digit(t[k])) { out += t[k++]; ++ed; }
-    if (ed == 0) return false;
+    while (k < t.size() && is_digit(t[k])) { ++k; ++ed; }
+    if (ed == 0 || k != t.size()) return false;
+    t[e] = 'E';
   }
   return k == t.size();
 }
@@ -64,9 +64,13 @@ bool ListRead::skip_blanks() {
   return pos_ < line_.size();
 }
 
+// Takes the separator that follows a value: blanks, then at most one comma. The end
+// of a record counts as a blank, so while only blanks are left the separator stays
+// due and a comma that starts the next record still belongs to it.
 void ListRead::after_value() {
+  if (!skip_blanks()) return;
+  if (line_[pos_] == ',') ++pos_;
   need_sep_ = false;
-  if (skip_blanks() && line_[pos_] == ',') ++pos_;
 }
 
 void ListRead::malformed(const std::string& what, std::string_view tok) {
@@ -174,9 +178,8 @@ ListRead& ListRead::operator()(int& v) {
 ListRead& ListRead::operator()(float& v) {
   bool quoted = false;
   if (next(scratch_, quoted) != Tok::VALUE) return *this;
-  std::string norm;
-  if (quoted || !real_syntax(scratch_, norm)) malformed("a real", scratch_);
-  float r = std::strtof(norm.c_str(), nullptr);
+  if (quoted || !real_syntax(scratch_)) malformed("a real", scratch_);
+  float r = std::strtof(scratch_.c_str(), nullptr);
   if (!std::isfinite(r)) malformed("a real in single-precision range", scratch_);
   v = r;
   return *this;
@@ -185,9 +188,8 @@ ListRead& ListRead::operator()(float& v) {
 ListRead& ListRead::operator()(double& v) {
   bool quoted = false;
   if (next(scratch_, quoted) != Tok::VALUE) return *this;
-  std::string norm;
-  if (quoted || !real_syntax(scratch_, norm)) malformed("a double", scratch_);
-  double r = std::strtod(norm.c_str(), nullptr);
+  if (quoted || !real_syntax(scratch_)) malformed("a double", scratch_);
+  double r = std::strtod(scratch_.c_str(), nullptr);
   if (!std::isfinite(r)) malformed("a double in range", scratch_);
   v = r;
   return *this;
@@ -212,32 +214,35 @@ void ListRead::end() {
 namespace {
 
 // Plain notation when the magnitude, rounded to `sig` significant digits, lies in
-// [0.1, 10^maxexp); otherwise d.ddd...E+xx with `expdig` exponent digits.
+// [0.1, 10^maxexp): `sig` digits with the point always shown, right-justified in
+// `plainw` columns and followed by `trail` blanks. Otherwise, zero included, one digit,
+// the point, `sig` digits, E, the exponent's sign and `expdig` digits, right-justified
+// in `width` columns.
 std::string format_float(double v, int sig, int maxexp, int plainw, int trail, int width,
                          int expdig) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*E", sig - 1, v);
-  const char* e = std::strchr(buf, 'E');
-  int ex = e != nullptr ? std::atoi(e + 1) : 0;
   std::string out;
-  if (v != 0.0 && std::isfinite(v) && ex >= -1 && ex < maxexp) {
-    char p[64];
-    std::snprintf(p, sizeof p, "%*.*f", plainw, sig - 1 - ex, v);
-    out = p;
-    out.append(static_cast<std::size_t>(trail), ' ');
-  } else {
-    std::string s;
-    if (e != nullptr) {
-      s.assign(buf, static_cast<std::size_t>(e - buf));
-      char x[16];
-      std::snprintf(x, sizeof x, "E%c%0*d", ex < 0 ? '-' : '+', expdig, ex < 0 ? -ex : ex);
-      s += x;
-    } else {
-      s = buf;  // not finite
-    }
-    if (static_cast<int>(s.size()) < width) out.assign(width - s.size(), ' ');
-    out += s;
+  if (!std::isfinite(v)) {
+    std::snprintf(buf, sizeof buf, "%*s", width, std::isnan(v) ? "NaN" : v < 0 ? "-Infinity" : "Infinity");
+    return buf;
   }
+  std::snprintf(buf, sizeof buf, "%.*E", sig - 1, v);
+  int ex = std::atoi(std::strchr(buf, 'E') + 1);
+  if (v != 0.0 && ex >= -1 && ex < maxexp) {
+    std::snprintf(buf, sizeof buf, "%#*.*f", plainw, sig - 1 - ex, v);
+    out = buf;
+    out.append(static_cast<std::size_t>(trail), ' ');
+    return out;
+  }
+  std::snprintf(buf, sizeof buf, "%.*E", sig, v);
+  const char* e = std::strchr(buf, 'E');
+  ex = std::atoi(e + 1);
+  std::string s(buf, static_cast<std::size_t>(e - buf));
+  char x[16];
+  std::snprintf(x, sizeof x, "E%c%0*d", ex < 0 ? '-' : '+', expdig, ex < 0 ? -ex : ex);
+  s += x;
+  if (static_cast<int>(s.size()) < width) out.assign(static_cast<std::size_t>(width) - s.size(), ' ');
+  out += s;
   return out;
 }
 

@@ -1,6 +1,7 @@
 // Free-format records: list reads and list writes.
 //
-// A read takes its items one by one:  ListRead(par)(ANGLE)(IORG)(IGRID).end();
+// A read takes its items one by one:  ListRead r(par); r(ANGLE)(IORG)(IGRID).end();
+// (or READ(par, ANGLE, IORG, IGRID)).
 // It starts on a new record, goes on to following records while it needs values,
 // and end() skips what is left of its last record (a read with no items skips one
 // record). A slash ends the read and leaves the remaining items unchanged; an empty

@@ -1,0 +1,314 @@
+// Text files and the direct-access file: opening with status "unknown", reading and
+// writing records, rewinding, closing, and their failures.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <string>
+#include <vector>
+
+#include "common/failure.hpp"
+#include "common/files.hpp"
+#include "temp_dir.hpp"
+
+namespace {
+
+using common::DirectFile;
+using common::Failure;
+using common::TextFile;
+
+class FilesTest : public test_common::TempDirTest {
+ protected:
+  static std::vector<std::string> records(TextFile& f) {
+    std::vector<std::string> out;
+    std::string line;
+    while (f.next_record(line)) out.push_back(line);
+    return out;
+  }
+};
+
+// Runs `body` and returns the number of the Failure it throws (0 when none), checking
+// that the failure names `file`.
+template <class Body>
+int failure_of(Body body, const std::string& file) {
+  try {
+    body();
+  } catch (const Failure& e) {
+    EXPECT_EQ(e.file(), file) << e.what();
+    if (!file.empty()) {
+      EXPECT_NE(std::string(e.what()).find("\"" + file + "\""), std::string::npos) << e.what();
+    }
+    return e.number();
+  }
+  return 0;
+}
+
+TEST_F(FilesTest, MissingFileIsCreatedEmpty) {
+  TextFile f;
+  f.open("new.dat");
+  EXPECT_TRUE(exists("new.dat"));
+  std::string line;
+  EXPECT_FALSE(f.next_record(line));
+  f.close();
+  EXPECT_EQ(get("new.dat"), "");
+}
+
+TEST_F(FilesTest, FileOnlyOpenedOrReadKeepsItsContents) {
+  put("in.dat", "one\r\ntwo\r\nthree\r\n");
+  TextFile f;
+  f.open("in.dat");
+  std::string line;
+  ASSERT_TRUE(f.next_record(line));
+  EXPECT_EQ(line, "one");
+  f.close();
+  EXPECT_EQ(get("in.dat"), "one\r\ntwo\r\nthree\r\n");
+  f.open("in.dat");
+  f.close();
+  EXPECT_EQ(get("in.dat"), "one\r\ntwo\r\nthree\r\n");
+}
+
+TEST_F(FilesTest, FirstRecordWrittenEndsTheFileThere) {
+  const std::string old = "an old record that is longer\r\nand another\r\nand a third\r\n";
+  {
+    put("out.dat", old);
+    TextFile f;
+    f.open("out.dat");
+    f.write_record("new");
+    f.write_record("");
+    f.close();
+    EXPECT_EQ(get("out.dat"), "new\r\n\r\n");
+  }
+  {
+    // Written after one record read: the file keeps that record and ends after the new.
+    put("out.dat", old);
+    TextFile f;
+    f.open("out.dat");
+    std::string line;
+    ASSERT_TRUE(f.next_record(line));
+    f.write_record("x");
+    f.close();
+    EXPECT_EQ(get("out.dat"), "an old record that is longer\r\nx\r\n");
+  }
+}
+
+TEST_F(FilesTest, RewindReadsAgainAndWritesFromTheStart) {
+  TextFile f;
+  f.open("out.dat");
+  f.write_record("1");
+  f.write_record("2");
+  f.write_record("3");
+  EXPECT_EQ(f.record(), 3);
+  std::string line;
+  EXPECT_FALSE(f.next_record(line));  // at the end of what was written
+  f.rewind();
+  EXPECT_EQ(f.record(), 0);
+  EXPECT_EQ(records(f), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(f.record(), 3);
+  f.rewind();
+  ASSERT_TRUE(f.next_record(line));
+  EXPECT_EQ(f.record(), 1);
+  f.rewind();
+  f.write_record("only");
+  f.close();
+  EXPECT_EQ(get("out.dat"), "only\r\n");
+}
+
+TEST_F(FilesTest, RecordEndsAreStripped) {
+  const std::string longrec = std::string(5000, 'z') + "|" + std::string(5000, 'y');
+  put("in.dat", std::string("crlf\r\nlf\n\n\r\n  blanks kept  \r\n") + longrec + "\r\n" +
+                    std::string("nul\0inside", 10) + "\nlast without end");
+  TextFile f;
+  f.open("in.dat");
+  EXPECT_EQ(records(f), (std::vector<std::string>{"crlf", "lf", "", "", "  blanks kept  ", longrec,
+                                                  std::string("nul\0inside", 10),
+                                                  "last without end"}));
+  EXPECT_EQ(f.record(), 8);
+}
+
+TEST_F(FilesTest, CloseKeepsOrDeletes) {
+  TextFile f;
+  f.close();  // not open: nothing happens
+  f.open("keep.dat");
+  f.write_record("k");
+  f.close(true);
+  f.close(true);
+  EXPECT_EQ(get("keep.dat"), "k\r\n");
+  f.open("gone.dat");
+  f.write_record("g");
+  f.close(false);
+  EXPECT_FALSE(exists("gone.dat"));
+  EXPECT_FALSE(f.is_open());
+}
+
+TEST_F(FilesTest, NamesLoseTrailingBlanks) {
+  TextFile f;
+  f.open(std::string("named.dat") + std::string(71, ' '));
+  EXPECT_EQ(f.name(), "named.dat");
+  f.write_record("n");
+  f.close();
+  EXPECT_EQ(get("named.dat"), "n\r\n");
+}
+
+TEST_F(FilesTest, EmptyNameIsRefused) {
+  for (const std::string& name : {std::string(), std::string(80, ' ')}) {
+    TextFile t;
+    EXPECT_EQ(failure_of([&] { t.open(name); }, ""), common::ERR_EMPTY_NAME);
+    EXPECT_FALSE(t.is_open());
+    DirectFile d;
+    EXPECT_EQ(failure_of([&] { d.open(name, 4); }, ""), common::ERR_EMPTY_NAME);
+    EXPECT_FALSE(d.is_open());
+  }
+}
+
+TEST_F(FilesTest, FileThatCannotBeOpenedFails) {
+  ASSERT_EQ(mkdir("adir", 0755), 0);
+  TextFile t;
+  EXPECT_EQ(failure_of([&] { t.open("adir"); }, "adir"), common::ERR_OPEN);
+  EXPECT_EQ(failure_of([&] { t.open("nodir/x.dat"); }, "nodir/x.dat"), common::ERR_OPEN);
+  DirectFile d;
+  EXPECT_EQ(failure_of([&] { d.open("adir", 4); }, "adir"), common::ERR_OPEN);
+}
+
+TEST_F(FilesTest, ReadOnlyFileCanBeReadButNotWritten) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  put("ro.dat", "1 2\r\n");
+  ASSERT_EQ(chmod("ro.dat", 0444), 0);
+  TextFile f;
+  f.open("ro.dat");
+  std::string line;
+  ASSERT_TRUE(f.next_record(line));
+  EXPECT_EQ(line, "1 2");
+  EXPECT_EQ(failure_of([&] { f.write_record("x"); }, "ro.dat"), common::ERR_WRITE);
+  f.close();
+  EXPECT_EQ(get("ro.dat"), "1 2\r\n");
+}
+
+// Lowers the limit on the size of the files that this process writes, so that a write
+// beyond it fails (EFBIG) as on a full disk; restores it at the end.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim = old_;
+    lim.rlim_cur = bytes;
+    ok_ = setrlimit(RLIMIT_FSIZE, &lim) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = nullptr;
+  bool ok_ = false;
+};
+
+TEST_F(FilesTest, FailedTextWriteNamesTheFile) {
+  TextFile f;
+  f.open("out.dat");
+  FileSizeLimit limit(1000);
+  ASSERT_TRUE(limit.ok());
+  int number = failure_of(
+      [&] {
+        for (int k = 0; k < 20; ++k) f.write_record(std::string(79, 'x'));
+        f.close();
+      },
+      "out.dat");
+  EXPECT_EQ(number, common::ERR_WRITE);
+}
+
+TEST_F(FilesTest, DirectRecordsByNumber) {
+  DirectFile d;
+  d.open("FN2", 4);
+  EXPECT_EQ(d.record_values(), 4);
+  const double r3[] = {3.5, -1e300, 0.1, 4.0};
+  const double r1[] = {1.0, 2.0};
+  d.write(3, r3, 4);
+  d.write(1, r1, 2, 2);  // values 2 and 3 of record 1
+  double v[4] = {9, 9, 9, 9};
+  d.read(3, v, 4);
+  EXPECT_EQ(std::vector<double>(v, v + 4), std::vector<double>(r3, r3 + 4));
+  d.read(1, v, 4);
+  EXPECT_EQ(std::vector<double>(v, v + 4), (std::vector<double>{0.0, 1.0, 2.0, 0.0}));
+  d.read(2, v, 4);  // never written, before the last record written
+  EXPECT_EQ(std::vector<double>(v, v + 4), (std::vector<double>{0.0, 0.0, 0.0, 0.0}));
+  v[0] = v[1] = 9;
+  d.read(7, v, 2, 3);  // beyond the end of the file
+  EXPECT_EQ(v[0], 0.0);
+  EXPECT_EQ(v[1], 0.0);
+  d.write(3, r1, 1, 4);  // rewrite a single value
+  d.read(3, v, 4);
+  EXPECT_EQ(std::vector<double>(v, v + 4), (std::vector<double>{3.5, -1e300, 0.1, 1.0}));
+  d.close(true);
+  EXPECT_EQ(get("FN2").size(), 3u * 4 * 8);
+}
+
+TEST_F(FilesTest, DirectFileKeepsItsContentsUntilDeleted) {
+  DirectFile d;
+  d.open("FN2", 3);
+  const double r[] = {1.0, 2.0, 3.0};
+  d.write(2, r, 3);
+  d.close(true);
+  d.open("FN2", 3);  // status "unknown": an existing file is opened with its contents
+  double v[3] = {};
+  d.read(2, v, 3);
+  EXPECT_EQ(v[2], 3.0);
+  d.close(false);
+  EXPECT_FALSE(exists("FN2"));
+  d.close(false);  // not open: nothing happens
+}
+
+TEST_F(FilesTest, DirectRecordsBeyondFourGigabytes) {
+  DirectFile d;
+  d.open("FN2", 1 << 20);  // 8 MiB records; the file stays sparse
+  const long rec = 600;    // starts near 4.7 GiB
+  const double v[] = {6.25, -7.5};
+  d.write(rec, v, 2, (1 << 20) - 1);
+  double w[3] = {9, 9, 9};
+  d.read(rec, w, 3, (1 << 20) - 2);
+  EXPECT_EQ(w[0], 0.0);
+  EXPECT_EQ(w[1], 6.25);
+  EXPECT_EQ(w[2], -7.5);
+  d.read(1, w, 1);
+  EXPECT_EQ(w[0], 0.0);
+  d.close(false);
+}
+
+TEST_F(FilesTest, FailedDirectWriteNamesTheFile) {
+  FileSizeLimit limit(1 << 16);
+  ASSERT_TRUE(limit.ok());
+  {
+    // A record larger than any buffer fails at once.
+    std::vector<double> big(1 << 14, 1.0);
+    DirectFile d;
+    d.open("FN2", static_cast<long>(big.size()));
+    EXPECT_EQ(failure_of([&] { d.write(2, big.data(), static_cast<long>(big.size())); }, "FN2"),
+              common::ERR_WRITE);
+    d.close(false);
+  }
+  // A small record beyond the limit fails at the latest when the file is next used or
+  // closed.
+  const double v[] = {1.0, 2.0};
+  for (int then = 0; then < 2; ++then) {
+    SCOPED_TRACE(then == 0 ? "then read" : "then closed");
+    DirectFile d;
+    d.open("FN2", 2);
+    double w[2];
+    int number = failure_of(
+        [&] {
+          d.write(5000, v, 2);
+          if (then == 0) d.read(1, w, 2);
+          d.close(true);
+        },
+        "FN2");
+    EXPECT_EQ(number, common::ERR_WRITE);
+    d.close(false);
+  }
+}
+
+}  // namespace
