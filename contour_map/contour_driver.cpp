@@ -1,10 +1,27 @@
 #include "contour_map/contour_driver.hpp"
 
+#include "common/areas.hpp"
+#include "contour_map/driver_steps.hpp"
+
 namespace contour_map {
 
-void CONTOUR_DRIVER(int& NP, common::GridView<float>& S, common::View1<std::int32_t>& IDP,
-                    common::View1<std::int32_t>& IPERM, int& MAXG, int& N4, common::Text& TITLE) {
-  (void)NP, (void)S, (void)IDP, (void)IPERM, (void)MAXG, (void)N4, (void)TITLE;
+using namespace common;
+
+void CONTOUR_DRIVER(int& NP, GridView<float>& S, View1<std::int32_t>& IDP,
+                    View1<std::int32_t>& IPERM, int& MAXG, int& N4, Text& TITLE) {
+  (void)S, (void)MAXG, (void)N4, (void)TITLE;
+  DriverState& d = DRIVER;
+  READ_POINTS(NP, IDP, d);
+  READ_SCALE_AND_FAULTS(d);
+  WORKING_FRAME(NP, d, true);
+  CHOOSE_RADIUS(NP, IPERM, d);
+  SCALE_BOUNDARIES(d);
+  EXTENT_AND_ORIGIN(d);
+  if (MAPOPT.IGRID != 0) {
+    FIT_OR_RESTORE(NP, IPERM, d);
+    WRITE_SAVE_FILE(NP, d);
+  }
+  // The sheets follow here.
 }
 
 }  // namespace contour_map

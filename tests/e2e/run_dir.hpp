@@ -70,6 +70,13 @@ class RunDir {
   fs::path dir_;
 };
 
+// Puts a non-empty directory where the scratch file "FN2" would be, so that any attempt
+// to create or open it fails.
+inline void block_scratch(const RunDir& d) {
+  fs::create_directory(d.path() / "FN2");
+  std::ofstream(d.path() / "FN2" / "keep") << "x";
+}
+
 // Turns "\n" line ends into the CR LF that every written record ends with.
 inline std::string crlf(const std::string& s) {
   std::string out;

@@ -1,0 +1,155 @@
+// The contour-map program up to the fit: save file, restore, radius block cases.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "e2e/run_dir.hpp"
+
+namespace {
+
+using e2e::crlf;
+using e2e::RunDir;
+
+// Four points 10 apart with values 10..40: with a radius of 5 no two points reach each
+// other, so every coefficient is its centred value (ZMEAN = 25).
+const char* kFourPoints =
+    "'Four points'\n"
+    "1 0 0 10\n"
+    "2 10 0 20\n"
+    "3 0 10 30\n"
+    "4 10 10 40\n"
+    "0 0 0 0\n"
+    "0\n"
+    "0\n";
+
+// Parameter file with the given grid switch, save switch and radius block.
+std::string par(int igrid, int isave, const std::string& block) {
+  return "'pts.dat'\n'x'\n0.0 0 " + std::to_string(igrid) +
+         "\n"
+         "1.0 4.0\n"
+         "0\n" +
+         std::to_string(isave) +
+         "\n"
+         "'fit.sav'\n" +
+         block +
+         "0 0\n"
+         "0 0\n";
+}
+
+const char* kSaveFile =
+    "  0.0000000E+00\n"
+    "   25.00000    \n"
+    "   5.000000    \n"
+    "  -15.0000000000000       -5.00000000000000        5.00000000000000     \n"
+    "   15.0000000000000     \n";
+
+TEST(FitRun, SaveFileOfASmallFit) {
+  RunDir d;
+  d.write("VELDA.PAR", par(1, 0, "0\n-5.0\n"));
+  d.write("pts.dat", kFourPoints);
+  auto r = d.run(CONTOUR_MAP_EXE);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(d.read("fit.sav"), crlf(kSaveFile));
+  EXPECT_FALSE(d.exists("FN2"));  // scratch, deleted at the end
+}
+
+TEST(FitRun, RestoreReadsTheSaveFileWithoutSolving) {
+  RunDir d;
+  // Two empty records stand in the radius block: with a restore both are skipped.
+  d.write("VELDA.PAR", par(1, 1, "\n\n"));
+  d.write("pts.dat", kFourPoints);
+  d.write("fit.sav", crlf(kSaveFile));
+  e2e::block_scratch(d);  // any attempt to open it fails
+  auto r = d.run(CONTOUR_MAP_EXE);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(d.read("fit.sav"), crlf(kSaveFile));
+}
+
+TEST(FitRun, RestoreWithoutSaveFileFailsAtItsEnd) {
+  RunDir d;
+  d.write("VELDA.PAR", par(1, 1, "\n\n"));
+  d.write("pts.dat", kFourPoints);
+  auto r = d.run(CONTOUR_MAP_EXE);
+  EXPECT_EQ(r.status, 12);
+  EXPECT_NE(r.err.find("file \"fit.sav\", record 1"), std::string::npos) << r.err;
+}
+
+TEST(FitRun, FitOnlyWritesNoSaveFile) {
+  RunDir d;
+  // ISAVE = 2: one record skipped, then NSECR = -3 with two factors; the second counts.
+  d.write("VELDA.PAR", par(1, 2, "skipped 'whatever' 1 2\n-3\n0.5\n-5\n"));
+  d.write("pts.dat", kFourPoints);
+  auto r = d.run(CONTOUR_MAP_EXE);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(d.exists("fit.sav"));
+  // The fit goes through the scratch file: a directory in its place stops it.
+  e2e::block_scratch(d);
+  r = d.run(CONTOUR_MAP_EXE);
+  EXPECT_EQ(r.status, 10);
+  EXPECT_NE(r.err.find("file \"FN2\""), std::string::npos) << r.err;
+}
+
+TEST(FitRun, SecondFactorCounts) {
+  RunDir d;
+  // An empty record before NSECR is passed over by the reading.
+  d.write("VELDA.PAR", par(1, 0, "\n-3\n0.5\n-250\n"));
+  d.write("pts.dat", kFourPoints);
+  auto r = d.run(CONTOUR_MAP_EXE);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string s = d.read("fit.sav");
+  EXPECT_EQ(s.substr(0, 51), crlf("  0.0000000E+00\n   62500.00    \n   250.0000    \n"));
+}
+
+TEST(FitRun, GridSwitchOffFitsNothing) {
+  RunDir d;
+  // Records 6 to 9 are ISAVE, the save file's name, NSECR and RFAC; nothing is opened.
+  d.write("VELDA.PAR", par(0, 1, "4\n1.0\n"));
+  d.write("pts.dat", kFourPoints);
+  e2e::block_scratch(d);
+  auto r = d.run(CONTOUR_MAP_EXE);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(d.exists("fit.sav"));
+}
+
+TEST(FitRun, NoPointsAreRefused) {
+  RunDir d;
+  d.write("VELDA.PAR", par(1, 0, "0\n-5.0\n"));
+  d.write("pts.dat", "'Empty'\n0 0 0 0\n0\n0\n");
+  auto r = d.run(CONTOUR_MAP_EXE);
+  EXPECT_EQ(r.status, 22);
+  EXPECT_NE(r.err.find("no data points"), std::string::npos) << r.err;
+}
+
+TEST(FitRun, TooManyFaultsAreRefused) {
+  RunDir d;
+  d.write("VELDA.PAR", par(1, 0, "0\n-5.0\n"));
+  std::string data = "'F'\n1 0 0 1\n2 5 5 2\n0 0 0 0\n100\n";
+  d.write("pts.dat", data);
+  auto r = d.run(CONTOUR_MAP_EXE);
+  EXPECT_EQ(r.status, 20);
+  EXPECT_NE(r.err.find("more than 99 faults"), std::string::npos) << r.err;
+}
+
+TEST(FitRun, TooManyFaultVerticesAreRefused) {
+  RunDir d;
+  d.write("VELDA.PAR", par(1, 0, "0\n-5.0\n"));
+  std::string data = "'F'\n1 0 0 1\n2 5 5 2\n0 0 0 0\n2\n0.1\n0 0\n600\n";
+  for (int i = 0; i < 600; ++i) data += std::to_string(i) + " 1\n";
+  data += "0.1\n0 0\n401\n";
+  d.write("pts.dat", data);
+  auto r = d.run(CONTOUR_MAP_EXE);
+  EXPECT_EQ(r.status, 20);
+  EXPECT_NE(r.err.find("more than 1000 fault vertices"), std::string::npos) << r.err;
+}
+
+TEST(FitRun, ExampleFitsAndWritesItsSaveFile) {
+  RunDir d;
+  for (auto& e : std::filesystem::directory_iterator(EXAMPLES_DIR))
+    std::filesystem::copy_file(e.path(), d.path() / e.path().filename());
+  auto r = d.run(CONTOUR_MAP_EXE);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(d.exists("example.sav"));
+  EXPECT_FALSE(d.exists("FN2"));
+}
+
+}  // namespace
