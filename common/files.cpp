@@ -157,61 +157,79 @@ void DirectFile::open(std::string_view name, long values) {
     f_ = nullptr;
     throw Failure(ERR_OPEN, "file is read-only", name_);
   }
+  // Records are moved straight between the caller and the system by position; the
+  // stream's buffer is never used, so a failed write shows at the write itself.
+  fd_ = fileno(f_);
   reclen_ = values;
-  if (std::fseek(f_, 0, SEEK_END) != 0) throw Failure(ERR_OPEN, sys_detail(), name_);
-  size_ = std::ftell(f_);
 }
 
-void DirectFile::flush_written() {
-  if (!dirty_) return;
-  dirty_ = false;
-  if (std::fflush(f_) != 0) throw Failure(ERR_WRITE, sys_detail(), name_);
-}
-
-void DirectFile::seek(long rec, long first, long n) {
+void DirectFile::check(long rec, long first, long n) const {
   if (f_ == nullptr) throw Failure(ERR_READ, "file is not open", name_);
-  flush_written();  // a failed write shows as such, not as a failed seek
   if (rec < 1 || first < 1 || n < 0 || first - 1 + n > reclen_) {
     throw Failure(ERR_INTERNAL, "value range outside the record", name_, rec);
   }
-  long long off = (static_cast<long long>(rec - 1) * reclen_ + (first - 1)) * 8LL;
-  if (std::fseek(f_, static_cast<long>(off), SEEK_SET) != 0) {
-    throw Failure(ERR_READ, sys_detail(), name_, rec);
+}
+
+// Byte offset of value `first` of record `rec`; the last value of a record comes first.
+long long DirectFile::place(long rec, long first) const {
+  long long k = static_cast<long long>(rec - 1) * reclen_ + (first == reclen_ ? 0 : first);
+  return k * 8LL;
+}
+
+// Values first .. first + n - 1 of one record, all before its last value or that value alone.
+void DirectFile::put(long rec, const double* v, long n, long first) {
+  const char* p = reinterpret_cast<const char*>(v);
+  std::size_t left = static_cast<std::size_t>(n) * sizeof(double);
+  off_t off = static_cast<off_t>(place(rec, first));
+  while (left > 0) {
+    ssize_t done = pwrite(fd_, p, left, off);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) throw Failure(ERR_WRITE, done < 0 ? sys_detail() : "nothing written", name_, rec);
+    p += done;
+    off += done;
+    left -= static_cast<std::size_t>(done);
   }
+}
+
+void DirectFile::get(long rec, double* v, long n, long first) {
+  char* p = reinterpret_cast<char*>(v);
+  std::size_t left = static_cast<std::size_t>(n) * sizeof(double);
+  off_t off = static_cast<off_t>(place(rec, first));
+  while (left > 0) {
+    ssize_t done = pread(fd_, p, left, off);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) throw Failure(ERR_READ, sys_detail(), name_, rec);
+    if (done == 0) break;  // the end of the file
+    p += done;
+    off += done;
+    left -= static_cast<std::size_t>(done);
+  }
+  std::memset(p, 0, left);  // never written: reads as zero
 }
 
 void DirectFile::write(long rec, const double* v, long n, long first) {
-  seek(rec, first, n);
-  dirty_ = true;
-  if (std::fwrite(v, sizeof(double), static_cast<std::size_t>(n), f_) !=
-      static_cast<std::size_t>(n)) {
-    throw Failure(ERR_WRITE, sys_detail(), name_, rec);
+  check(rec, first, n);
+  if (n > 0 && first - 1 + n == reclen_) {
+    put(rec, v + (n - 1), 1, reclen_);
+    --n;
   }
-  long long end = (static_cast<long long>(rec - 1) * reclen_ + (first - 1) + n) * 8LL;
-  if (end > size_) size_ = end;
+  if (n > 0) put(rec, v, n, first);
 }
 
 void DirectFile::read(long rec, double* v, long n, long first) {
-  seek(rec, first, n);
-  long long off = (static_cast<long long>(rec - 1) * reclen_ + (first - 1)) * 8LL;
-  long avail = 0;
-  if (off < size_) {
-    long long bytes = size_ - off;
-    avail = bytes / 8 < n ? static_cast<long>(bytes / 8) : n;
+  check(rec, first, n);
+  if (n > 0 && first - 1 + n == reclen_) {
+    get(rec, v + (n - 1), 1, reclen_);
+    --n;
   }
-  if (avail > 0 &&
-      std::fread(v, sizeof(double), static_cast<std::size_t>(avail), f_) !=
-          static_cast<std::size_t>(avail)) {
-    throw Failure(ERR_READ, std::ferror(f_) ? sys_detail() : "short record", name_, rec);
-  }
-  for (long k = avail; k < n; ++k) v[k] = 0.0;  // never written: reads as zero
+  if (n > 0) get(rec, v, n, first);
 }
 
 void DirectFile::close(bool keep) {
   if (f_ == nullptr) return;
-  dirty_ = false;
   int rc = std::fclose(f_);
   f_ = nullptr;
+  fd_ = -1;
   if (!keep) {
     std::remove(name_.c_str());
   } else if (rc != 0) {

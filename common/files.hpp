@@ -50,6 +50,10 @@ class TextFile {
 
 // Direct-access binary file of fixed-length records of doubles, addressed by record
 // number from 1. A record may be written in pieces; values never written read as 0.0.
+// Record r takes values (r - 1) * length to r * length - 1 of the file, and within it
+// the last value of the record is kept first: a long record written only at its head
+// and its end (a row and its right-hand side) then fills one short stretch, and the
+// rest stays a hole of a sparse file, taking no room on disk.
 class DirectFile {
  public:
   DirectFile() = default;
@@ -71,13 +75,14 @@ class DirectFile {
   void close(bool keep = true);
 
  private:
-  void seek(long rec, long first, long n);
-  void flush_written();
+  void check(long rec, long first, long n) const;
+  long long place(long rec, long first) const;
+  void put(long rec, const double* v, long n, long first);
+  void get(long rec, double* v, long n, long first);
   std::FILE* f_ = nullptr;
+  int fd_ = -1;
   std::string name_;
   long reclen_ = 0;
-  long long size_ = 0;  // bytes known to exist in the file
-  bool dirty_ = false;  // written values may still wait in the stream's buffer
 };
 
 }  // namespace common

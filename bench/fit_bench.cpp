@@ -1,0 +1,146 @@
+// Times the fit of the kernel system for uniformly scattered points with the radius
+// chosen by coarse cells, and reports the band width and the disk use of "FN2".
+//
+//   fit_bench [NP ...]      (default: 2000 10000 39999)
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/areas.hpp"
+#include "surface/kernel_system.hpp"
+#include "surface/point_prep.hpp"
+#include "surface/surface_eval.hpp"
+
+namespace {
+
+using namespace common;
+
+// Cells along x and y for NSEC cells along the longer side of a W x H box.
+void cell_counts(int NSEC, float W, float H, int& NXC, int& NYC) {
+  if (H <= W) {
+    NXC = NSEC;
+    NYC = std::max(1, static_cast<int>(static_cast<float>(NSEC) * H / W));
+  } else {
+    NYC = NSEC;
+    NXC = std::max(1, static_cast<int>(static_cast<float>(NSEC) * W / H));
+  }
+}
+
+// The automatic radius: fewer cells until every cell holds a point, then RS2 from the
+// diagonal of one cell (RFAC = 1).
+void choose_radius(int NP, float XMIN, float YMIN, float XMAX, float YMAX, int& NSEC) {
+  const float W = (XMAX - XMIN) + 0.2f, H = (YMAX - YMIN) + 0.2f;
+  int NXC = 1, NYC = 1;
+  float DXC = W, DYC = H;
+  std::vector<char> occ;
+  for (;; --NSEC) {
+    cell_counts(NSEC, W, H, NXC, NYC);
+    DXC = W / static_cast<float>(NXC);
+    DYC = H / static_cast<float>(NYC);
+    if (NSEC <= 1) break;
+    occ.assign(static_cast<std::size_t>(NXC) * NYC, 0);
+    for (int k = 1; k <= NP; ++k) {
+      int i = static_cast<int>((POINTSET.X(k) - (XMIN - 0.1f)) / DXC);
+      int j = static_cast<int>((POINTSET.Y(k) - (YMIN - 0.1f)) / DYC);
+      i = std::min(std::max(i, 0), NXC - 1);
+      j = std::min(std::max(j, 0), NYC - 1);
+      occ[static_cast<std::size_t>(j) * NXC + i] = 1;
+    }
+    bool all = true;
+    for (char c : occ) all = all && c;
+    if (all) break;
+  }
+  RADIUS.RS2 = DXC * DXC + DYC * DYC;
+  RADIUS.RS = std::sqrt(RADIUS.RS2);
+}
+
+void run(int NP) {
+  reset_areas();
+  PointSet& p = POINTSET;
+  std::mt19937 gen(12345u + static_cast<unsigned>(NP));
+  std::uniform_real_distribution<float> pos(0.0f, 10000.0f);
+  p.NP = NP;
+  double zsum = 0.0;
+  for (int k = 1; k <= NP; ++k) {
+    p.X(k) = pos(gen);
+    p.Y(k) = pos(gen);
+    p.Z(k) = static_cast<float>(100.0 * std::sin(p.X(k) / 1500.0) * std::cos(p.Y(k) / 2100.0) +
+                                0.01 * p.X(k));
+    zsum += p.Z(k);
+  }
+  p.ZMEAN = static_cast<float>(zsum / NP);
+  for (int k = 1; k <= NP; ++k) p.Z(k) = p.Z(k) - p.ZMEAN;
+
+  // Order by coarse cells and gather, as the drivers do before the fit.
+  View1<std::int32_t> IPERM(WORK.I.at(NP + 1), NP);
+  float XMIN, YMIN, XMAX, YMAX;
+  int NSEC = static_cast<int>(std::lround(std::sqrt(NP / 10.0)));
+  surface::ORDER_POINTS(IPERM, NP, XMIN, YMIN, XMAX, YMAX, 0.0f, 0.0f, 1, 1.0f, 0.0f);
+  choose_radius(NP, XMIN, YMIN, XMAX, YMAX, NSEC);
+  auto t0 = std::chrono::steady_clock::now();
+  surface::ORDER_POINTS(IPERM, NP, XMIN, YMIN, XMAX, YMAX, 0.0f, 0.0f, NSEC, 1.0f, 0.0f);
+  for (int k = 1; k <= NP; ++k) {
+    REORDER.XS(k) = p.X(k);
+    REORDER.YS(k) = p.Y(k);
+    REORDER.ZS(k) = p.Z(k);
+  }
+  for (int k = 1; k <= NP; ++k) {
+    p.X(k) = REORDER.XS(IPERM(k));
+    p.Y(k) = REORDER.YS(IPERM(k));
+    p.Z(k) = REORDER.ZS(IPERM(k));
+  }
+  auto t1 = std::chrono::steady_clock::now();
+  surface::SOLVE_COEFFICIENTS(NP, MAXW / (NP + 1), BUFFERS.AW, BUFFERS.BW, MAXW, 0);
+  auto t2 = std::chrono::steady_clock::now();
+
+  struct stat st {};
+  stat("FN2", &st);
+  // The band: the largest reach of a row, as the assembly recorded it after the rows.
+  std::vector<double> reach(static_cast<std::size_t>(NP));
+  UNITS.FN2.read(NP + 1, reach.data(), NP, 1);
+  int NBAND = 2;
+  for (double r : reach) NBAND = std::max(NBAND, static_cast<int>(r));
+
+  // A sample of the data points: the surface must pass through them.
+  double worst = 0.0;
+  for (int k = 1; k <= NP; k += std::max(1, NP / 200)) {
+    float z;
+    surface::SURFACE_AT(p.X(k), p.Y(k), z);
+    worst = std::max(worst, std::fabs(static_cast<double>(z) - (p.Z(k) + p.ZMEAN)) /
+                                std::max(1.0, std::fabs(static_cast<double>(z))));
+  }
+  std::printf(
+      "NP %6d  NSEC %3d  RS %8.2f  order %6.3f s  fit %7.3f s  NBAND %5d  "
+      "FN2 %8.1f MB on disk (%9.1f MB apparent)  worst rel. misfit %.2g\n",
+      NP, NSEC, static_cast<double>(RADIUS.RS), std::chrono::duration<double>(t1 - t0).count(),
+      std::chrono::duration<double>(t2 - t1).count(), NBAND,
+      static_cast<double>(st.st_blocks) * 512.0 / 1e6, static_cast<double>(st.st_size) / 1e6,
+      worst);
+  std::fflush(stdout);
+  UNITS.FN2.close(false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {2000, 10000, 39999};
+  // "FN2" goes to a fresh directory under the system's temporary directory.
+  std::string dir = (std::filesystem::temp_directory_path() / "fit_bench_XXXXXX").string();
+  if (mkdtemp(dir.data()) == nullptr || chdir(dir.c_str()) != 0) {
+    std::perror("fit_bench: temporary directory");
+    return 1;
+  }
+  for (int np : sizes) run(np);
+  if (chdir("/") == 0) std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,40 @@
+// One term of the surface sum, shared by the evaluation and the assembly of the kernel
+// system so that both see the same distances and kernel values bit for bit.
+#pragma once
+
+#include <cmath>
+
+#include "common/areas.hpp"
+#include "surface/surface_eval.hpp"
+
+namespace surface {
+
+// Kernel K(t / RS2) = (1 - u) + u ln u of the fault-lengthened squared distance t of P
+// and Q, into K. False when Q lies outside the box of half-width RS around P or beyond
+// the support radius (the term is then left out). A difference of exactly RS passes
+// the box; t of exactly RS2 gives K(1) = 0; t = 0 gives 1 without a logarithm.
+inline bool KERNEL_TERM(float PX, float PY, float QX, float QY, double& K) {
+  const double RS = common::RADIUS.RS;
+  const double dx = static_cast<double>(PX) - static_cast<double>(QX);
+  if (std::fabs(dx) > RS) return false;
+  const double dy = static_cast<double>(PY) - static_cast<double>(QY);
+  if (std::fabs(dy) > RS) return false;
+  double t = 0.0;
+  if (common::FAULTSET.NF != 0) {
+    FAULT_PATH(static_cast<double>(PX), static_cast<double>(PY), static_cast<double>(QX),
+               static_cast<double>(QY), t);
+  }
+  const double d2 = dx * dx + dy * dy;
+  if (d2 > t) t = d2;
+  const double RS2 = common::RADIUS.RS2;
+  if (t > RS2) return false;
+  if (t == 0.0) {
+    K = 1.0;
+  } else {
+    const double u = t / RS2;
+    K = (1.0 - u) + u * std::log(u);
+  }
+  return true;
+}
+
+}  // namespace surface
