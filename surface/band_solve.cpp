@@ -18,11 +18,17 @@ namespace surface {
 //
 // Order of operations. Each target value receives the updates of the pivot rows in
 // ascending order of the pivot, exactly as eliminating one pivot row after the other
-// gives them, so the result is the same to the last bit. The loops run target by
-// target instead: a target row takes the updates of up to four pivot rows in one pass.
-// Entries of the band are never -0.0 (kernel values and zeros are +0.0, and a
-// difference is -0.0 only when its first operand is), so subtracting f * 0.0 leaves a
-// value unchanged and the update runs over the pivot's zeros without testing them.
+// gives them, so the result is the same to the last bit. Within that order the loops
+// run over tiles of target rows and of pivot rows (so that the pivot rows stay in the
+// cache), and a pass over a target row takes several pivot rows at once: eight for one
+// target row, or four for two consecutive target rows, which share the pivot values.
+//
+// Zeros. Values of the band are never -0.0 (kernel values and zeros are +0.0, and a
+// difference is -0.0 only when its first operand is), so subtracting f * 0.0, with f
+// finite, leaves a value as it is: an update runs over the zeros of a pivot row without
+// testing them, and a multiplier of 0.0 stands for a pivot that does not reach a row.
+// A pivot row with a value that is not finite fails in the back substitution in any
+// case, so running over such a value changes no result that is handed on.
 namespace {
 
 using v2d = double __attribute__((vector_size(16)));
@@ -84,6 +90,67 @@ void APPLY(double* __restrict t, const PivotPart* pv, int n) {
   for (int j = 0; j < n; ++j) AXPY(t, pv[j].row, pv[j].f, common, pv[j].len);
 }
 
+// One pivot row's part in the update of two consecutive target rows r and r + 1: its
+// values from column r on, the multipliers for the two rows (0.0 where the pivot does
+// not reach a row) and the number of values up to the pivot's reach.
+struct PivotPair {
+  const double* row;
+  double f0, f1;
+  int len;
+};
+
+// Applies n (1 to 4) pivot parts to the target rows u (row r from its diagonal) and w
+// (row r + 1 from its diagonal), in the order given. Pivot value x serves u(x) and
+// w(x - 1), which share its column, so each pivot value is loaded once for both rows.
+// A multiplier of 0.0 leaves the row as it is (see above), so a pivot that reaches
+// only one of the rows runs over both.
+void APPLY2(double* __restrict u, double* __restrict w, const PivotPair* pv, int n) {
+  int common = pv[0].len;
+  for (int j = 1; j < n; ++j) common = pv[j].len < common ? pv[j].len : common;
+  // Column r: row r alone.
+  for (int j = 0; j < n; ++j) u[0] = u[0] - pv[j].f0 * pv[j].row[0];
+  int x = 1;
+  if (n == 4) {
+    const double* __restrict p0 = pv[0].row;
+    const double* __restrict p1 = pv[1].row;
+    const double* __restrict p2 = pv[2].row;
+    const double* __restrict p3 = pv[3].row;
+    const v2d a0 = {pv[0].f0, pv[0].f0}, a1 = {pv[1].f0, pv[1].f0};
+    const v2d a2 = {pv[2].f0, pv[2].f0}, a3 = {pv[3].f0, pv[3].f0};
+    const v2d c0 = {pv[0].f1, pv[0].f1}, c1 = {pv[1].f1, pv[1].f1};
+    const v2d c2 = {pv[2].f1, pv[2].f1}, c3 = {pv[3].f1, pv[3].f1};
+    for (; x + 2 <= common; x += 2) {
+      v2d vu = LOAD2(u + x), vw = LOAD2(w + (x - 1));
+      v2d q = LOAD2(p0 + x);
+      vu = vu - a0 * q;
+      vw = vw - c0 * q;
+      q = LOAD2(p1 + x);
+      vu = vu - a1 * q;
+      vw = vw - c1 * q;
+      q = LOAD2(p2 + x);
+      vu = vu - a2 * q;
+      vw = vw - c2 * q;
+      q = LOAD2(p3 + x);
+      vu = vu - a3 * q;
+      vw = vw - c3 * q;
+      STORE2(u + x, vu);
+      STORE2(w + (x - 1), vw);
+    }
+  }
+  // What the four-pivot pass leaves, and beyond the shortest part: each pivot in turn.
+  for (int j = 0; j < n; ++j) {
+    const int end = n == 4 ? common : pv[j].len;
+    AXPY(u, pv[j].row, pv[j].f0, x, end);
+    AXPY(w - 1, pv[j].row, pv[j].f1, x, end);
+  }
+  if (n == 4) {
+    for (int j = 0; j < n; ++j) {
+      AXPY(u, pv[j].row, pv[j].f0, common, pv[j].len);
+      AXPY(w - 1, pv[j].row, pv[j].f1, common, pv[j].len);
+    }
+  }
+}
+
 // Position of the last non-zero value of a band row (at least 1).
 int REACH_OF(const double* row, int NBAND) {
   int q = NBAND;
@@ -143,6 +210,41 @@ void ELIMINATE_BLOCK(int NROWS, int PART, int NBAND, Buffer& A, Buffer& B, int N
     b[r - 1] = br;
   };
 
+  // Pivots klo..khi (final rows, ascending) applied to targets r and r + 1.
+  auto UPDATE2 = [&](int r, int klo, int khi) {
+    PivotPair group[4];
+    double* const u = ROW(r);
+    double* const w = ROW(r + 1);
+    double b0 = b[r - 1], b1 = b[r];
+    int n = 0;
+    for (int k = klo; k <= khi; ++k) {
+      const int c = r - k + 1 + off;  // band position of row r in pivot row k
+      const double* const pk = ROW(k);
+      const double v0 = pk[c - 1];
+      const double v1 = c + 1 <= NBAND ? pk[c] : 0.0;
+      if (v0 == 0.0 && v1 == 0.0) continue;
+      double f0 = 0.0, f1 = 0.0;
+      if (v0 != 0.0) {
+        f0 = v0 / pk[0];
+        if (!std::isfinite(f0)) SINGULAR("multiplier out of range", k);
+        b0 = b0 - f0 * b[k - 1];
+      }
+      if (v1 != 0.0) {
+        f1 = v1 / pk[0];
+        if (!std::isfinite(f1)) SINGULAR("multiplier out of range", k);
+        b1 = b1 - f1 * b[k - 1];
+      }
+      group[n++] = PivotPair{pk + (c - 1), f0, f1, static_cast<int>(reach[k]) - c + 1};
+      if (n == 4) {
+        APPLY2(u, w, group, 4);
+        n = 0;
+      }
+    }
+    if (n > 0) APPLY2(u, w, group, n);
+    b[r - 1] = b0;
+    b[r] = b1;
+  };
+
   // Tiles of targets and of pivots, so that the pivot rows of a tile are reused from
   // the cache by every target of the tile. A target takes the pivot tiles in ascending
   // order, so its values still receive every update in ascending order of the pivot.
@@ -155,9 +257,14 @@ void ELIMINATE_BLOCK(int NROWS, int PART, int NBAND, Buffer& A, Buffer& B, int N
     const int pbeg = t0 + off - NBAND + 1 > 1 ? t0 + off - NBAND + 1 : 1;
     for (int p0 = pbeg; p0 <= pend; p0 += PT) {
       const int p1 = p0 + PT - 1 < pend ? p0 + PT - 1 : pend;
-      for (int r = t0; r <= t1; ++r) {
+      for (int r = t0; r <= t1; r += 2) {
         const int klo = r + off - NBAND + 1 > p0 ? r + off - NBAND + 1 : p0;
-        if (klo <= p1) UPDATE(r, klo, p1);
+        if (klo > p1) continue;
+        if (r < t1) {
+          UPDATE2(r, klo, p1);
+        } else {
+          UPDATE(r, klo, p1);
+        }
       }
     }
     if (PART != 0) continue;

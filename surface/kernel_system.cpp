@@ -1,8 +1,8 @@
 #include "surface/kernel_system.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "common/areas.hpp"
@@ -26,28 +26,75 @@ constexpr const char* kFN2 = "FN2";
 
 long RECORD_VALUES(int M) { return M + 1 < 3 ? 3 : static_cast<long>(M) + 1; }
 
-using v2d = double __attribute__((vector_size(16)));
-using v2f = float __attribute__((vector_size(8)));
+// The points in buckets of a grid whose cells are wider than RS, so that the points
+// inside the box of half-width RS around a point lie in its cell and the eight cells
+// around it. Only these pairs can have a non-zero entry; the entries of the others
+// stay 0.0 unseen. A point with a coordinate that is not finite has no cell and is
+// paired with every other point, as the box test would let it pass.
+//
+// The grid lives in the work buffer BW, which the solve takes over only later:
+// indices are kept as doubles (exact for any point number).
+struct Buckets {
+  int nx = 0, ny = 0;
+  double x0 = 0, y0 = 0, cx = 1, cy = 1;
+  double* head = nullptr;   // head[c]: first point of cell c, 0 for none
+  double* next = nullptr;   // next[j - 1]: the point after j in its cell, 0 at the end
+  double* loose = nullptr;  // loose[0 .. nloose - 1]: the points without a cell
+  int nloose = 0;
 
-// The first j from `from` to NP whose X(j) = X[j - 1] lies within RS of PX (|PX - X(j)|
-// > RS fails it, as in the box test of a term), or NP + 1. Two points at a time: most
-// points of a row lie far off in x.
-int NEXT_NEAR_IN_X(const float* X, int from, int NP, double PX, double RS) {
-  const v2d p = {PX, PX}, hi = {RS, RS}, lo = {-RS, -RS};
-  int j = from;
-  for (; j + 1 <= NP; j += 2) {
-    v2f xf;
-    std::memcpy(&xf, X + (j - 1), sizeof xf);
-    const v2d d = p - __builtin_convertvector(xf, v2d);
-    const auto out = (d > hi) | (d < lo);
-    if (!(out[0] && out[1])) break;
+  static constexpr int kSide = 512;  // cells along a side at most
+
+  int cell_x(double x) const {
+    const double c = (x - x0) / cx;
+    return c < 0 ? 0 : (c >= nx - 1 ? nx - 1 : static_cast<int>(c));
   }
-  for (; j <= NP; ++j) {
-    const double d = PX - static_cast<double>(X[j - 1]);
-    if (!(std::fabs(d) > RS)) return j;
+  int cell_y(double y) const {
+    const double c = (y - y0) / cy;
+    return c < 0 ? 0 : (c >= ny - 1 ? ny - 1 : static_cast<int>(c));
   }
-  return j;
-}
+
+  void build(const common::PointSet& p, double RS, double* room) {
+    const int NP = p.NP;
+    double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
+    for (int j = 1; j <= NP; ++j) {
+      const double x = p.X(j), y = p.Y(j);
+      if (!std::isfinite(x) || !std::isfinite(y)) continue;
+      xmin = std::fmin(xmin, x);
+      xmax = std::fmax(xmax, x);
+      ymin = std::fmin(ymin, y);
+      ymax = std::fmax(ymax, y);
+    }
+    if (!(xmin <= xmax)) xmin = xmax = ymin = ymax = 0.0;
+    // Wider than RS by a margin that no rounding of the cell numbers can eat up.
+    const double w = RS * (1.0 + 1.0e-6);
+    x0 = xmin;
+    y0 = ymin;
+    cx = std::fmax(w, (xmax - xmin) / kSide);
+    cy = std::fmax(w, (ymax - ymin) / kSide);
+    if (!(cx > 0.0) || !std::isfinite(cx)) cx = 1.0;
+    if (!(cy > 0.0) || !std::isfinite(cy)) cy = 1.0;
+    nx = std::min(kSide + 1, static_cast<int>((xmax - xmin) / cx) + 1);
+    ny = std::min(kSide + 1, static_cast<int>((ymax - ymin) / cy) + 1);
+    if (!std::isfinite(RS) || !(RS < cx) || !(RS < cy)) nx = ny = 1;  // every pair may meet
+    head = room;
+    next = head + static_cast<long>(nx) * ny;
+    loose = next + NP;
+    nloose = 0;
+    for (long c = 0; c < static_cast<long>(nx) * ny; ++c) head[c] = 0.0;
+    for (int j = NP; j >= 1; --j) {
+      const double x = p.X(j), y = p.Y(j);
+      if (!std::isfinite(x) || !std::isfinite(y)) {
+        loose[nloose++] = j;
+        continue;
+      }
+      const long c = static_cast<long>(cell_y(y)) * nx + cell_x(x);
+      next[j - 1] = head[c];
+      head[c] = j;
+    }
+  }
+  // Room needed in doubles, at most.
+  static long room(int NP) { return static_cast<long>(kSide + 1) * (kSide + 1) + 2L * NP; }
+};
 
 }  // namespace
 
@@ -69,8 +116,8 @@ void SOLVE_COEFFICIENTS(int M, int LB, Buffer& AW, Buffer& BW, int MW, int MODE)
   std::remove(kFN2);
   fn2.open(kFN2, RECORD_VALUES(M));
 
-  const float* X = p.X.at(1);
-  const double RS = common::RADIUS.RS;
+  Buckets grid;
+  grid.build(p, common::RADIUS.RS, BW.at(1));
   double* row = AW.at(1);        // row[q - 1] = value q of the row being built
   double* reach = AW.at(M + 1);  // reach[i] = reach of row i
   int used = 0;                  // values of the previous row that may not be 0.0
@@ -79,12 +126,25 @@ void SOLVE_COEFFICIENTS(int M, int LB, Buffer& AW, Buffer& BW, int MW, int MODE)
     const float XI = p.X(i), YI = p.Y(i);
     row[0] = 1.0;  // K(0) on the diagonal
     int last = 1;
-    for (int j = NEXT_NEAR_IN_X(X, i + 1, NP, XI, RS); j <= NP;
-         j = NEXT_NEAR_IN_X(X, j + 1, NP, XI, RS)) {
+    auto TERM = [&](int j) {
       double K;
-      if (!KERNEL_TERM(XI, YI, p.X(j), p.Y(j), K)) continue;
+      if (j <= i || !KERNEL_TERM(XI, YI, p.X(j), p.Y(j), K)) return;
       row[j - i] = K;
-      if (K != 0.0) last = j - i + 1;
+      if (K != 0.0 && j - i + 1 > last) last = j - i + 1;
+    };
+    if (!std::isfinite(XI) || !std::isfinite(YI)) {
+      for (int j = i + 1; j <= NP; ++j) TERM(j);
+    } else {
+      const int ci = grid.cell_x(XI), cj = grid.cell_y(YI);
+      for (int b = std::max(0, cj - 1); b <= std::min(grid.ny - 1, cj + 1); ++b) {
+        for (int a = std::max(0, ci - 1); a <= std::min(grid.nx - 1, ci + 1); ++a) {
+          for (int j = static_cast<int>(grid.head[static_cast<long>(b) * grid.nx + a]); j != 0;
+               j = static_cast<int>(grid.next[j - 1])) {
+            TERM(j);
+          }
+        }
+      }
+      for (int n = 0; n < grid.nloose; ++n) TERM(static_cast<int>(grid.loose[n]));
     }
     const double rhs = static_cast<double>(p.Z(i));
     fn2.write(i, row, last, 1);
@@ -106,21 +166,21 @@ void BAND_COMPACT(int N, int M, Buffer& A, int MW, int& NBAND, int& NROWS) {
   }
   double* a = A.at(1);          // the row being read, values 1 .. M + 1
   double* reach = A.at(M + 1);  // reach[i] of row i, as the assembly recorded it
-  // A row without a recorded reach is read in full.
   if (N > 0) fn2.read(static_cast<long>(N) + 1, reach + 1, N, 1);
-  for (int i = 1; i <= N; ++i) {
-    const double v = reach[i];
-    if (!(v >= 1.0 && v <= M && v == std::floor(v))) reach[i] = M;
-  }
-  // First pass: the band is the largest position of a non-zero value in any row.
+  // First pass: the number of 0.0 values that end each row; the band is M less the
+  // smallest such count. The assembly recorded where each row's last non-zero value
+  // stands; a row without that record is read in full and counted.
   int MINZ = M;
   for (int i = 1; i <= N; ++i) {
-    const int R = static_cast<int>(reach[i]);
-    fn2.read(i, a, R, 1);
-    int q = R;
-    while (q > 0 && a[q - 1] == 0.0) --q;
-    reach[i] = q;
-    if (M - q < MINZ) MINZ = M - q;
+    const double v = reach[i];
+    if (!(v >= 1.0 && v <= M && v == std::floor(v))) {
+      fn2.read(i, a, M, 1);
+      int q = M;
+      while (q > 0 && a[q - 1] == 0.0) --q;
+      reach[i] = q;
+    }
+    const int zeros = M - static_cast<int>(reach[i]);
+    if (zeros < MINZ) MINZ = zeros;
   }
   NBAND = M - MINZ;
   // A diagonal alone is kept two wide (and so is an empty system).

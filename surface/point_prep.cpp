@@ -10,64 +10,71 @@
 
 namespace surface {
 
-void SHIFT_OFF_FAULTS(int NPIN, int& NP, common::Array1<float, common::MAXPT>& X) {
+namespace {
+
+// The move of a point P (as read) off the line of the segment V0 V1, added to (MX, MY):
+// one unit along the segment's left normal, turned into the working frame, when P lies
+// within a tenth of a degree of the segment's direction seen from V0 and less than one
+// unit from its line. A segment of zero length has no normal and moves nothing.
+void MOVE_OFF_SEGMENT(float PX, float PY, float V0X, float V0Y, float V1X, float V1Y, float& MX,
+                      float& MY) {
+  const common::Rotation& rot = common::ROTATION;
+  const float EX = V1X - V0X, EY = V1Y - V0Y;
+  const float EL = std::sqrt(EX * EX + EY * EY);
+  if (EL == 0.0f) return;
+  const float RX = PX - V0X, RY = PY - V0Y;
+  const float RL = std::sqrt(RX * RX + RY * RY);
+  float c = (RX * EX + RY * EY) / (RL * EL);
+  if (std::isnan(c)) {
+    c = 1.0f;  // P on V0
+  } else if (c > 1.0f) {
+    c = 1.0f;
+  } else if (c < -1.0f) {
+    c = -1.0f;
+  }
+  const float ang = std::acos(c);
+  if (!(ang / 0.0174533f < 0.1f && RL * std::sin(ang) < 1.0f)) return;
+  float nx = -EY / EL, ny = EX / EL;
+  if (rot.ANGLE != 0.0f) {
+    const float tx = nx * rot.COSA + ny * rot.SINA;
+    const float ty = ny * rot.COSA - nx * rot.SINA;
+    nx = tx;
+    ny = ty;
+  }
+  MX = MX + nx;
+  MY = MY + ny;
+}
+
+// Moves point i off every fault of three or more vertices whose line it lies on, once
+// for each such segment; the test always uses the point as read. A point on an end
+// vertex of a fault is left where it stands from there on.
+void MOVE_OFF_FAULTS(int i, float& X, float& Y) {
   const common::FaultSet& f = common::FAULTSET;
   const common::RawXY& raw = common::RAWXY;
-  const common::Rotation& rot = common::ROTATION;
-  common::PointSet& p = common::POINTSET;
-  if (f.NF == 0) return;
-  NP = NPIN;
-  if (NPIN <= 0) return;
-  for (int i = 1; i <= NPIN; ++i) {
-    // The test always uses the point as read; the moves add up in X, Y.
-    const float PX = raw.XO(i), PY = raw.YO(i);
-    for (int k = 1; k <= f.NF; ++k) {
-      const int first = f.NVC(k - 1) + 1;
-      const int last = f.NVC(k);
-      if (last - first <= 1) continue;  // only faults of three or more vertices
-      float V0X = raw.XFO(first), V0Y = raw.YFO(first);
-      for (int j = first; j <= last - 1; ++j) {
-        const float V1X = raw.XFO(j + 1), V1Y = raw.YFO(j + 1);
-        // A point on an end vertex of the fault is left where it is from here on.
-        if ((j == first && PX == V0X && PY == V0Y) || (j == last - 1 && PX == V1X && PY == V1Y)) {
-          goto next_point;
-        }
-        {
-          const float EX = V1X - V0X, EY = V1Y - V0Y;
-          const float EL = std::sqrt(EX * EX + EY * EY);
-          // A segment of zero length has no normal to move along: passed over.
-          if (EL != 0.0f) {
-            const float RX = PX - V0X, RY = PY - V0Y;
-            const float RL = std::sqrt(RX * RX + RY * RY);
-            float c = (RX * EX + RY * EY) / (RL * EL);
-            if (std::isnan(c)) {
-              c = 1.0f;  // P on V0
-            } else if (c > 1.0f) {
-              c = 1.0f;
-            } else if (c < -1.0f) {
-              c = -1.0f;
-            }
-            const float ang = std::acos(c);
-            // Within a tenth of a degree seen from V0 and less than one unit from the line.
-            if (ang / 0.0174533f < 0.1f && RL * std::sin(ang) < 1.0f) {
-              float nx = -EY / EL, ny = EX / EL;
-              if (rot.ANGLE != 0.0f) {
-                const float tx = nx * rot.COSA + ny * rot.SINA;
-                const float ty = ny * rot.COSA - nx * rot.SINA;
-                nx = tx;
-                ny = ty;
-              }
-              X(i) = X(i) + nx;
-              p.Y(i) = p.Y(i) + ny;
-            }
-          }
-        }
-        V0X = V1X;
-        V0Y = V1Y;
+  const float PX = raw.XO(i), PY = raw.YO(i);
+  for (int k = 1; k <= f.NF; ++k) {
+    const int first = f.NVC(k - 1) + 1;
+    const int last = f.NVC(k);
+    if (last - first <= 1) continue;
+    float V0X = raw.XFO(first), V0Y = raw.YFO(first);
+    for (int j = first; j <= last - 1; ++j) {
+      const float V1X = raw.XFO(j + 1), V1Y = raw.YFO(j + 1);
+      if ((j == first && PX == V0X && PY == V0Y) || (j == last - 1 && PX == V1X && PY == V1Y)) {
+        return;
       }
+      MOVE_OFF_SEGMENT(PX, PY, V0X, V0Y, V1X, V1Y, X, Y);
+      V0X = V1X;
+      V0Y = V1Y;
     }
-  next_point:;
   }
+}
+
+}  // namespace
+
+void SHIFT_OFF_FAULTS(int NPIN, int& NP, common::Array1<float, common::MAXPT>& X) {
+  if (common::FAULTSET.NF == 0) return;
+  NP = NPIN;
+  for (int i = 1; i <= NPIN; ++i) MOVE_OFF_FAULTS(i, X(i), common::POINTSET.Y(i));
 }
 
 namespace {
