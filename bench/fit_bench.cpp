@@ -117,13 +117,26 @@ void run(int NP) {
     worst = std::max(worst, std::fabs(static_cast<double>(z) - (p.Z(k) + p.ZMEAN)) /
                                 std::max(1.0, std::fabs(static_cast<double>(z))));
   }
+  // The surface on a 100 x 100 grid over the square, as a sheet is evaluated.
+  auto t3 = std::chrono::steady_clock::now();
+  double total = 0.0;
+  for (int r = 0; r < 100; ++r) {
+    for (int c = 0; c < 100; ++c) {
+      float z;
+      surface::SURFACE_AT(100.0f * c + 50.0f, 100.0f * r + 50.0f, z);
+      total += z;
+    }
+  }
+  const double per_eval =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t3).count() / 1e4;
   std::printf(
       "NP %6d  NSEC %3d  RS %8.2f  order %6.3f s  fit %7.3f s  NBAND %5d  "
-      "FN2 %8.1f MB on disk (%9.1f MB apparent)  worst rel. misfit %.2g\n",
+      "FN2 %8.1f MB on disk (%9.1f MB apparent)  worst rel. misfit %.2g  "
+      "SURFACE_AT %.1f us (sum %.6g)\n",
       NP, NSEC, static_cast<double>(RADIUS.RS), std::chrono::duration<double>(t1 - t0).count(),
       std::chrono::duration<double>(t2 - t1).count(), NBAND,
-      static_cast<double>(st.st_blocks) * 512.0 / 1e6, static_cast<double>(st.st_size) / 1e6,
-      worst);
+      static_cast<double>(st.st_blocks) * 512.0 / 1e6, static_cast<double>(st.st_size) / 1e6, worst,
+      per_eval * 1e6, total);
   std::fflush(stdout);
   UNITS.FN2.close(false);
 }

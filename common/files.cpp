@@ -161,6 +161,8 @@ void DirectFile::open(std::string_view name, long values) {
   // stream's buffer is never used, so a failed write shows at the write itself.
   fd_ = fileno(f_);
   reclen_ = values;
+  // Records of 8 KiB or more start on 4 KiB boundaries (see the header).
+  stride_ = values >= 1024 ? (values + 511) / 512 * 512 : values;
 }
 
 void DirectFile::check(long rec, long first, long n) const {
@@ -172,7 +174,7 @@ void DirectFile::check(long rec, long first, long n) const {
 
 // Byte offset of value `first` of record `rec`; the last value of a record comes first.
 long long DirectFile::place(long rec, long first) const {
-  long long k = static_cast<long long>(rec - 1) * reclen_ + (first == reclen_ ? 0 : first);
+  long long k = static_cast<long long>(rec - 1) * stride_ + (first == reclen_ ? 0 : first);
   return k * 8LL;
 }
 
@@ -184,7 +186,9 @@ void DirectFile::put(long rec, const double* v, long n, long first) {
   while (left > 0) {
     ssize_t done = pwrite(fd_, p, left, off);
     if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) throw Failure(ERR_WRITE, done < 0 ? sys_detail() : "nothing written", name_, rec);
+    if (done <= 0) {
+      throw Failure(ERR_WRITE, done < 0 ? sys_detail() : "nothing written", name_, rec);
+    }
     p += done;
     off += done;
     left -= static_cast<std::size_t>(done);

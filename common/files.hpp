@@ -50,10 +50,11 @@ class TextFile {
 
 // Direct-access binary file of fixed-length records of doubles, addressed by record
 // number from 1. A record may be written in pieces; values never written read as 0.0.
-// Record r takes values (r - 1) * length to r * length - 1 of the file, and within it
-// the last value of the record is kept first: a long record written only at its head
-// and its end (a row and its right-hand side) then fills one short stretch, and the
-// rest stays a hole of a sparse file, taking no room on disk.
+// Records follow one another in the file, and within a record its last value is kept
+// first: a long record written only at its head and its end (a row and its right-hand
+// side) then fills one short stretch, and the rest stays a hole of a sparse file,
+// taking no room on disk. Records of 8 KiB or more start on 4 KiB boundaries, so that
+// such a stretch takes no more disk blocks than its length needs.
 class DirectFile {
  public:
   DirectFile() = default;
@@ -83,6 +84,7 @@ class DirectFile {
   int fd_ = -1;
   std::string name_;
   long reclen_ = 0;
+  long stride_ = 0;  // values from the start of one record to the next
 };
 
 }  // namespace common

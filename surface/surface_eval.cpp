@@ -1,17 +1,54 @@
 #include "surface/surface_eval.hpp"
 
 #include <cmath>
+#include <cstring>
 
 #include "common/areas.hpp"
 #include "surface/kernel_term.hpp"
 
 namespace surface {
 
+namespace {
+
+using v4f = float __attribute__((vector_size(16)));
+using v4i = int __attribute__((vector_size(16)));
+
+// True when points j .. j + 15 (X[j - 1] ..) all lie farther than RS from PX in x, so
+// that the box test leaves each of them out. Decided on the single precision
+// differences against RSF, a bound a little above RS that their rounding cannot cross;
+// a difference that is not a number never counts as far.
+inline bool ALL_FAR_IN_X(const float* X, int j, float PX, float RSF) {
+  const v4f p = {PX, PX, PX, PX}, hi = {RSF, RSF, RSF, RSF}, lo = -hi;
+  v4i far = {-1, -1, -1, -1};
+  for (int q = 0; q < 16; q += 4) {
+    v4f x;
+    std::memcpy(&x, X + (j - 1 + q), sizeof x);
+    const v4f d = p - x;
+    far &= (d > hi) | (d < lo);
+  }
+  return (far[0] & far[1] & far[2] & far[3]) != 0;
+}
+
+}  // namespace
+
 void SURFACE_AT(float PX, float PY, float& PZ) {
   const common::PointSet& p = common::POINTSET;
   double sum = static_cast<double>(p.ZMEAN);
   const int NP = p.NP;
-  for (int i = 1; i <= NP; ++i) {
+  // Most points lie far off in x; they are passed over sixteen at a time. The others
+  // are summed in index order, as if every point were tested in turn.
+  const float* X = p.X.at(1);
+  const float RSF =
+      std::nextafter(static_cast<float>(common::RADIUS.RS * (1.0 + 1.0e-6)), INFINITY);
+  int i = 1;
+  for (; i + 15 <= NP; i += 16) {
+    if (ALL_FAR_IN_X(X, i, PX, RSF)) continue;
+    for (int k = i; k < i + 16; ++k) {
+      double K;
+      if (KERNEL_TERM(PX, PY, p.X(k), p.Y(k), K)) sum += p.DA(k) * K;
+    }
+  }
+  for (; i <= NP; ++i) {
     double K;
     if (KERNEL_TERM(PX, PY, p.X(i), p.Y(i), K)) sum += p.DA(i) * K;
   }

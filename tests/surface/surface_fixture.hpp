@@ -9,7 +9,6 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,7 +53,7 @@ struct XY {
 
 // Appends a fault (its vertices in the working frame and as read) with its weight and
 // closed ends; returns its number.
-inline int add_fault(std::initializer_list<XY> v, float weight = 0.1f, int ifa = 0, int ifb = 0) {
+inline int add_fault(const std::vector<XY>& v, float weight = 0.1f, int ifa = 0, int ifb = 0) {
   common::FaultSet& f = common::FAULTSET;
   const int k = ++f.NF;
   int n = f.NVC(k - 1);

@@ -71,16 +71,7 @@ TEST_F(ShiftOffFaults, Table) {
   for (const ShiftCase& c : cases) {
     SCOPED_TRACE(c.name);
     common::reset_areas();
-    for (const auto& f : c.faults) {
-      const int k = ++common::FAULTSET.NF;
-      int n = common::FAULTSET.NVC(k - 1);
-      for (const XY& v : f) {
-        ++n;
-        RAWXY.XFO(n) = static_cast<float>(v.x);
-        RAWXY.YFO(n) = static_cast<float>(v.y);
-      }
-      common::FAULTSET.NVC(k) = n;
-    }
+    for (const auto& f : c.faults) add_fault(f);
     ROTATION.ANGLE = c.angle;
     ROTATION.COSA = std::cos(c.angle * 0.0174532925f);
     ROTATION.SINA = std::sin(c.angle * 0.0174532925f);

@@ -29,117 +29,58 @@ struct Fault {
 struct PathCase {
   const char* name;
   std::vector<Fault> faults;
-  XY p, q;
-  double t_in;
   double t_out;  // NaN: T comes back unchanged
+  double t_in = 0.0;
+  XY q = {10, 0};  // P is (0, 0)
 };
 
-// P = (0, 0) and Q = (10, 0) unless a case says otherwise: D = 10, D2 = 100.
+// Unless a case says otherwise, P = (0, 0) and Q = (10, 0): D = 10, D2 = 100.
 TEST_F(FaultPath, Table) {
   const double same = std::nan("");
+  // clang-format off
   const PathCase cases[] = {
-      {"no faults", {}, {0, 0}, {10, 0}, 0.0, same},
-      {"P = Q on a fault", {{{{0, -5}, {0, 5}}, 0.1f, 1, 1}}, {0, 0}, {0, 0}, 0.0, same},
-      {"weight 0 switches a fault off",
-       {{{{5, -5}, {5, 5}}, 0.0f, 1, 1}},
-       {0, 0},
-       {10, 0},
-       0.0,
-       same},
-      {"a single vertex is no fault", {{{{5, 0}}, 0.1f, 1, 1}}, {0, 0}, {10, 0}, 0.0, same},
+      {"no faults", {}, same},
+      {"P = Q on a fault", {{{{0, -5}, {0, 5}}, 0.1f, 1, 1}}, same, 0.0, {0, 0}},
+      {"weight 0 switches a fault off", {{{{5, -5}, {5, 5}}, 0.0f, 1, 1}}, same},
+      {"a single vertex is no fault", {{{{5, 0}}, 0.1f, 1, 1}}, same},
       // Open ends: each detour weighted by the other's excess over D.
-      {"crossed once, both ends open",
-       {{{{5, -5}, {5, 5}}, 0.1f, 0, 0}},
-       {0, 0},
-       {10, 0},
-       0.0,
+      {"crossed once, both ends open", {{{{5, -5}, {5, 5}}, 0.1f, 0, 0}},
        100.0 + (200.0 - 100.0) * 0.1},
-      {"first end closed: the way around the last end",
-       {{{{5, -3}, {5, 4}}, 0.1f, 1, 0}},
-       {0, 0},
-       {10, 0},
-       0.0,
+      {"first end closed: the way around the last end", {{{{5, -3}, {5, 4}}, 0.1f, 1, 0}},
        100.0 + (164.0 - 100.0) * 0.1},
-      {"closed at both ends",
-       {{{{5, -3}, {5, 4}}, 0.1f, 1, 1}},
-       {0, 0},
-       {10, 0},
-       0.0,
-       100.0 + (1e20 - 100.0) * 0.1},
-      {"crossed twice", {{{{3, -1}, {5, 1}, {7, -1}}, 0.1f, 1, 1}}, {0, 0}, {10, 0}, 0.0, same},
-      {"along the fault", {{{{2, 0}, {8, 0}}, 0.1f, 1, 1}}, {0, 0}, {10, 0}, 0.0, same},
-      {"nearly parallel, crossing inside PQ",
-       {{{{0, -1e-15}, {10, 1e-15}}, 0.1f, 1, 1}},
-       {0, 0},
-       {10, 0},
-       0.0,
-       same},
+      {"closed at both ends", {{{{5, -3}, {5, 4}}, 0.1f, 1, 1}}, 100.0 + (1e20 - 100.0) * 0.1},
+      {"crossed twice", {{{{3, -1}, {5, 1}, {7, -1}}, 0.1f, 1, 1}}, same},
+      {"along the fault", {{{{2, 0}, {8, 0}}, 0.1f, 1, 1}}, same},
+      {"nearly parallel, crossing inside PQ", {{{{0, -1e-15}, {10, 1e-15}}, 0.1f, 1, 1}}, same},
       // Through the first vertex: a crossing, and with that end lying on PQ the way
       // around it is D itself, so the penalty is 0 and T becomes D2.
-      {"through the first vertex", {{{{5, 0}, {5, 5}}, 0.1f, 0, 0}}, {0, 0}, {10, 0}, 0.0, 100.0},
+      {"through the first vertex", {{{{5, 0}, {5, 5}}, 0.1f, 0, 0}}, 100.0},
       // Through an interior vertex: the vertex moves off PQ (up, to the left seen from
       // it towards Q), so a fault passing through counts once ...
-      {"passing through an interior vertex",
-       {{{{5, -5}, {5, 0}, {5, 5}}, 0.1f, 0, 0}},
-       {0, 0},
-       {10, 0},
-       0.0,
-       100.0 + (4 * 50.0 - 100.0) * 0.1},
+      {"passing through an interior vertex", {{{{5, -5}, {5, 0}, {5, 5}}, 0.1f, 0, 0}},
+       100.0 + (200.0 - 100.0) * 0.1},
       // ... and one that only touches PQ there counts zero or two times.
       {"touching at an interior vertex from above",
-       {{{{3, 5}, {5, 0}, {7, 5}}, 0.1f, 1, 1}},
-       {0, 0},
-       {10, 0},
-       0.0,
-       same},
+       {{{{3, 5}, {5, 0}, {7, 5}}, 0.1f, 1, 1}}, same},
       {"touching at an interior vertex from below",
-       {{{{3, -5}, {5, 0}, {7, -5}}, 0.1f, 1, 1}},
-       {0, 0},
-       {10, 0},
-       0.0,
-       same},
+       {{{{3, -5}, {5, 0}, {7, -5}}, 0.1f, 1, 1}}, same},
       // Through the last vertex: it moves up the same way and the last segment decides.
-      {"last vertex on PQ, fault above",
-       {{{{5, 5}, {5, 0}}, 0.1f, 1, 1}},
-       {0, 0},
-       {10, 0},
-       0.0,
-       same},
-      {"last vertex on PQ, fault below",
-       {{{{5, -5}, {5, 0}}, 0.1f, 0, 0}},
-       {0, 0},
-       {10, 0},
-       0.0,
-       100.0},
-      {"a larger T stays", {{{{5, -3}, {5, 4}}, 0.1f, 1, 0}}, {0, 0}, {10, 0}, 1000.0, same},
+      {"last vertex on PQ, fault above", {{{{5, 5}, {5, 0}}, 0.1f, 1, 1}}, same},
+      {"last vertex on PQ, fault below", {{{{5, -5}, {5, 0}}, 0.1f, 0, 0}}, 100.0},
+      {"a larger T stays", {{{{5, -3}, {5, 4}}, 0.1f, 1, 0}}, same, 1000.0},
       {"two faults add their penalties, a switched-off one between them",
-       {{{{5, -3}, {5, 4}}, 0.1f, 1, 0},
-        {{{6, -5}, {6, 5}}, 0.0f, 1, 1},
+       {{{{5, -3}, {5, 4}}, 0.1f, 1, 0}, {{{6, -5}, {6, 5}}, 0.0f, 1, 1},
         {{{7, -3}, {7, 4}}, 0.05f, 0, 1}},
-       {0, 0},
-       {10, 0},
-       0.0,
        100.0 + (164.0 - 100.0) * 0.1 +
            (std::pow(std::sqrt(58.0) + std::sqrt(18.0), 2) - 100.0) * 0.05},
   };
+  // clang-format on
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.name);
     common::reset_areas();
-    for (const Fault& f : c.faults) {
-      common::FaultSet& fs = common::FAULTSET;
-      const int k = ++fs.NF;
-      fs.NVC(k) = fs.NVC(k - 1);
-      for (const XY& v : f.v) {
-        ++fs.NVC(k);
-        fs.XF(fs.NVC(k)) = static_cast<float>(v.x);
-        fs.YF(fs.NVC(k)) = static_cast<float>(v.y);
-      }
-      fs.IFA(k) = f.ifa;
-      fs.IFB(k) = f.ifb;
-      common::FWA.FW(k) = f.weight;
-    }
+    for (const Fault& f : c.faults) add_fault(f.v, f.weight, f.ifa, f.ifb);
     double T = c.t_in;
-    surface::FAULT_PATH(c.p.x, c.p.y, c.q.x, c.q.y, T);
+    surface::FAULT_PATH(0.0, 0.0, c.q.x, c.q.y, T);
     if (std::isnan(c.t_out)) {
       EXPECT_EQ(T, c.t_in);
     } else {
@@ -194,17 +135,25 @@ TEST_F(SurfaceAt, KernelOfTheDistance) {
 
 TEST_F(SurfaceAt, EdgeOfTheSupport) {
   // A coefficient that is infinite shows whether its point was taken (K = 0 gives
-  // NaN) or left out (the mean).
+  // NaN) or left out (the mean). The point stands alone, and among twenty points far
+  // away, which are passed over in groups.
   POINTSET.ZMEAN = 1.0f;
   set_radius(3.0f);  // RS2 = 9
   const double inf = std::numeric_limits<double>::infinity();
-  set_points({{3, 0}});
-  POINTSET.DA(1) = inf;
-  EXPECT_TRUE(std::isnan(at(0, 0)));  // |dx| = RS passes, t = RS2 adds K(1) = 0
-  set_points({{3.0001, 0}});
-  EXPECT_EQ(at(0, 0), 1.0f);  // beyond the box
-  set_points({{2.5, 2.5}});
-  EXPECT_EQ(at(0, 0), 1.0f);  // inside the box, beyond the support
+  for (int others : {0, 20}) {
+    SCOPED_TRACE(others);
+    auto probe = [&](XY q) {
+      std::vector<XY> pts(others, XY{500, 500});
+      pts.insert(pts.begin() + others / 2, q);
+      set_points(pts);
+      for (int i = 1; i <= POINTSET.NP; ++i) POINTSET.DA(i) = inf;
+      return at(0, 0);
+    };
+    EXPECT_TRUE(std::isnan(probe({3, 0})));  // |dx| = RS passes, t = RS2 adds K(1) = 0
+    EXPECT_TRUE(std::isnan(probe({-3, 0})));
+    EXPECT_EQ(probe({3.0001, 0}), 1.0f);  // beyond the box
+    EXPECT_EQ(probe({2.5, 2.5}), 1.0f);   // inside the box, beyond the support
+  }
 }
 
 TEST_F(SurfaceAt, SumsInDoublePrecision) {
