@@ -1,10 +1,9 @@
 #include "common/files.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "common/failure.hpp"
 
@@ -109,10 +108,10 @@ void TextFile::write_record(std::string_view text) {
     // move; a device or a pipe is written as it is.
     long pos = std::ftell(f_);
     if (pos < 0 || std::fflush(f_) != 0) throw Failure(ERR_WRITE, sys_detail(), name_);
-    struct stat st {};
-    if (fstat(fileno(f_), &st) != 0) throw Failure(ERR_WRITE, sys_detail(), name_);
-    if (S_ISREG(st.st_mode) && ftruncate(fileno(f_), static_cast<off_t>(pos)) != 0) {
-      throw Failure(ERR_WRITE, sys_detail(), name_);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(name_, ec)) {
+      std::filesystem::resize_file(name_, static_cast<std::uintmax_t>(pos), ec);
+      if (ec) throw Failure(ERR_WRITE, ec.message(), name_);
     }
     cut_ = true;
   }
@@ -147,19 +146,25 @@ DirectFile::~DirectFile() {
   if (f_ != nullptr) std::fclose(f_);
 }
 
-void DirectFile::open(std::string_view name, long values) {
+void DirectFile::open(std::string_view name, long values, bool fresh) {
   close();
   name_ = trim_name(name);
   bool read_only = false;
-  f_ = open_unknown(name_, read_only);
+  if (fresh) {
+    if (name_.empty()) throw Failure(ERR_EMPTY_NAME, "", name_);
+    f_ = std::fopen(name_.c_str(), "w+b");
+    if (f_ == nullptr) throw Failure(ERR_OPEN, sys_detail(), name_);
+  } else {
+    f_ = open_unknown(name_, read_only);
+  }
   if (read_only) {
     std::fclose(f_);
     f_ = nullptr;
     throw Failure(ERR_OPEN, "file is read-only", name_);
   }
-  // Records are moved straight between the caller and the system by position; the
-  // stream's buffer is never used, so a failed write shows at the write itself.
-  fd_ = fileno(f_);
+  // Records are moved straight between the caller and the system: without a stream
+  // buffer a failed write shows at the write itself.
+  std::setvbuf(f_, nullptr, _IONBF, 0);
   reclen_ = values;
   // Records of 8 KiB or more start on 4 KiB boundaries (see the header).
   stride_ = values >= 1024 ? (values + 511) / 512 * 512 : values;
@@ -180,35 +185,27 @@ long long DirectFile::place(long rec, long first) const {
 
 // Values first .. first + n - 1 of one record, all before its last value or that value alone.
 void DirectFile::put(long rec, const double* v, long n, long first) {
-  const char* p = reinterpret_cast<const char*>(v);
-  std::size_t left = static_cast<std::size_t>(n) * sizeof(double);
-  off_t off = static_cast<off_t>(place(rec, first));
-  while (left > 0) {
-    ssize_t done = pwrite(fd_, p, left, off);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) {
-      throw Failure(ERR_WRITE, done < 0 ? sys_detail() : "nothing written", name_, rec);
-    }
-    p += done;
-    off += done;
-    left -= static_cast<std::size_t>(done);
+  long long off = place(rec, first);
+  if (std::fseek(f_, static_cast<long>(off), SEEK_SET) != 0) {
+    throw Failure(ERR_WRITE, sys_detail(), name_, rec);
+  }
+  if (std::fwrite(v, sizeof(double), static_cast<std::size_t>(n), f_) !=
+      static_cast<std::size_t>(n)) {
+    throw Failure(ERR_WRITE, sys_detail(), name_, rec);
   }
 }
 
 void DirectFile::get(long rec, double* v, long n, long first) {
-  char* p = reinterpret_cast<char*>(v);
-  std::size_t left = static_cast<std::size_t>(n) * sizeof(double);
-  off_t off = static_cast<off_t>(place(rec, first));
-  while (left > 0) {
-    ssize_t done = pread(fd_, p, left, off);
-    if (done < 0 && errno == EINTR) continue;
-    if (done < 0) throw Failure(ERR_READ, sys_detail(), name_, rec);
-    if (done == 0) break;  // the end of the file
-    p += done;
-    off += done;
-    left -= static_cast<std::size_t>(done);
+  long long off = place(rec, first);
+  if (std::fseek(f_, static_cast<long>(off), SEEK_SET) != 0) {
+    throw Failure(ERR_READ, sys_detail(), name_, rec);
   }
-  std::memset(p, 0, left);  // never written: reads as zero
+  std::size_t got = std::fread(v, sizeof(double), static_cast<std::size_t>(n), f_);
+  if (got < static_cast<std::size_t>(n)) {
+    if (std::ferror(f_)) throw Failure(ERR_READ, sys_detail(), name_, rec);
+    std::clearerr(f_);
+    for (long k = static_cast<long>(got); k < n; ++k) v[k] = 0.0;  // never written: zero
+  }
 }
 
 void DirectFile::write(long rec, const double* v, long n, long first) {
@@ -233,7 +230,6 @@ void DirectFile::close(bool keep) {
   if (f_ == nullptr) return;
   int rc = std::fclose(f_);
   f_ = nullptr;
-  fd_ = -1;
   if (!keep) {
     std::remove(name_.c_str());
   } else if (rc != 0) {

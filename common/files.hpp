@@ -63,7 +63,9 @@ class DirectFile {
   ~DirectFile();
 
   // Opens `name` (created when missing, contents kept) with records of `values` doubles.
-  void open(std::string_view name, long values);
+  // With `fresh` an existing file is emptied first, so that only what this run writes
+  // can be read back.
+  void open(std::string_view name, long values, bool fresh = false);
   bool is_open() const { return f_ != nullptr; }
   const std::string& name() const { return name_; }
   long record_values() const { return reclen_; }
@@ -81,7 +83,6 @@ class DirectFile {
   void put(long rec, const double* v, long n, long first);
   void get(long rec, double* v, long n, long first);
   std::FILE* f_ = nullptr;
-  int fd_ = -1;
   std::string name_;
   long reclen_ = 0;
   long stride_ = 0;  // values from the start of one record to the next

@@ -113,8 +113,7 @@ void SOLVE_COEFFICIENTS(int M, int LB, Buffer& AW, Buffer& BW, int MW, int MODE)
   // Rows leave most of their record unwritten, so nothing of an earlier file may show
   // through: start from an empty one.
   fn2.close(false);
-  std::remove(kFN2);
-  fn2.open(kFN2, RECORD_VALUES(M));
+  fn2.open(kFN2, RECORD_VALUES(M), true);
 
   Buckets grid;
   grid.build(p, common::RADIUS.RS, BW.at(1));
