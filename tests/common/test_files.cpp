@@ -11,7 +11,7 @@
 
 #include "common/failure.hpp"
 #include "common/files.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -19,7 +19,7 @@ using common::DirectFile;
 using common::Failure;
 using common::TextFile;
 
-class FilesTest : public test_common::TempDirTest {
+class FilesTest : public test_support::TempDirTest {
  protected:
   static std::vector<std::string> records(TextFile& f) {
     std::vector<std::string> out;

@@ -9,7 +9,7 @@
 #include "common/failure.hpp"
 #include "common/files.hpp"
 #include "common/records.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -65,7 +65,7 @@ std::string next_record(TextFile& f) {
   return f.next_record(line) ? line : "<eof>";
 }
 
-class ListReadTest : public test_common::TempDirTest {
+class ListReadTest : public test_support::TempDirTest {
  protected:
   void open_with(const std::string& text) {
     f_.close();

@@ -8,7 +8,7 @@
 
 #include "common/files.hpp"
 #include "common/records.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -196,7 +196,7 @@ TEST(ListWriteTest, Layout) {
   }
 }
 
-class ListWriteFileTest : public test_common::TempDirTest {};
+class ListWriteFileTest : public test_support::TempDirTest {};
 
 TEST_F(ListWriteFileTest, RecordsEndWithCrLf) {
   common::TextFile f;

@@ -1,6 +1,5 @@
 // Start-up of the contour-map program: rotation record, counting pass, storage split.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -8,6 +7,7 @@
 #include <fstream>
 
 #include "common/areas.hpp"
+#include "support/temp_dir.hpp"
 #include "common/failure.hpp"
 #include "contour_map/contour_main.hpp"
 
@@ -16,26 +16,12 @@ namespace {
 using namespace common;
 namespace fs = std::filesystem;
 
-class StartUp : public ::testing::Test {
+class StartUp : public test_support::AreasInTempDir {
  protected:
-  void SetUp() override {
-    reset_areas();
-    old_ = fs::current_path();
-    std::string t = (fs::temp_directory_path() / "startup-XXXXXX").string();
-    ASSERT_NE(mkdtemp(t.data()), nullptr);
-    dir_ = t;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    reset_areas();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
   void data(const std::string& text) {
     std::ofstream("d.dat", std::ios::binary) << text;
     UNITS.DAT.open("d.dat");
   }
-  fs::path old_, dir_;
 };
 
 TEST_F(StartUp, RotationIsTakenInSinglePrecision) {

@@ -1,12 +1,12 @@
 // Driver steps: working frame, faults, centring and the support radius.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "common/areas.hpp"
+#include "support/temp_dir.hpp"
 #include "common/failure.hpp"
 #include "common/records.hpp"
 #include "contour_map/driver_steps.hpp"
@@ -18,21 +18,8 @@ using namespace common;
 using contour_map::DriverState;
 namespace fs = std::filesystem;
 
-class DriverSteps : public ::testing::Test {
+class DriverSteps : public test_support::AreasInTempDir {
  protected:
-  void SetUp() override {
-    reset_areas();
-    old_ = fs::current_path();
-    std::string t = (fs::temp_directory_path() / "driver-XXXXXX").string();
-    ASSERT_NE(mkdtemp(t.data()), nullptr);
-    dir_ = t;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    reset_areas();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
   // Opens the parameter file (from record 3 on) and the data file (from its title),
   // runs the counting pass and positions both where the driver starts.
   void open(const std::string& par, const std::string& dat) {
@@ -52,7 +39,6 @@ class DriverSteps : public ::testing::Test {
     contour_map::READ_SCALE_AND_FAULTS(d_);
     contour_map::WORKING_FRAME(NP_, d_, true);
   }
-  fs::path old_, dir_;
   contour_map::WorkSplit w_;
   DriverState d_;
   int NP_ = 0;

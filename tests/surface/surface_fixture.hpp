@@ -3,8 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -15,6 +13,7 @@
 
 #include "common/areas.hpp"
 #include "common/failure.hpp"
+#include "support/temp_dir.hpp"
 
 namespace surface_test {
 
@@ -28,24 +27,7 @@ class Areas : public ::testing::Test {
 };
 
 // In addition, each test runs in a fresh temporary directory, removed afterwards.
-class InTempDir : public Areas {
- protected:
-  void SetUp() override {
-    Areas::SetUp();
-    home_ = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "surface-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    Areas::TearDown();  // closes and deletes "FN2"
-    fs::current_path(home_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path home_, dir_;
-};
+using InTempDir = test_support::AreasInTempDir;
 
 struct XY {
   double x, y;

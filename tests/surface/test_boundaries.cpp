@@ -1,6 +1,5 @@
 // The boundary-line reader: reading, turning, closing and resampling of the lines.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "common/areas.hpp"
 #include "common/failure.hpp"
 #include "common/records.hpp"
+#include "support/temp_dir.hpp"
 #include "surface/boundaries.hpp"
 
 namespace {
@@ -50,22 +50,11 @@ std::string section(const std::vector<Line>& lines) {
   return s + "77\n";
 }
 
-class BoundaryLines : public ::testing::Test {
+class BoundaryLines : public test_support::AreasInTempDir {
  protected:
   void SetUp() override {
-    common::reset_areas();
-    home_ = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "boundaries-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
+    AreasInTempDir::SetUp();
     common::SCALEA.SCALE = 1.0f;
-  }
-  void TearDown() override {
-    common::reset_areas();
-    fs::current_path(home_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   // Writes the data file and opens it at its first record.
@@ -94,7 +83,6 @@ class BoundaryLines : public ::testing::Test {
   }
 
   static constexpr const char* kName = "bnd.dat";
-  fs::path home_, dir_;
 };
 
 // Turning angle (radians) between the segments a->b and b->c.

@@ -11,13 +11,15 @@
 #include <iterator>
 #include <string>
 
-namespace test_common {
+#include "common/areas.hpp"
+
+namespace test_support {
 
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = std::filesystem::current_path();
-    std::string templ = (std::filesystem::temp_directory_path() / "common_test_XXXXXX").string();
+    std::string templ = (std::filesystem::temp_directory_path() / "test_XXXXXX").string();
     ASSERT_NE(mkdtemp(templ.data()), nullptr);
     dir_ = templ;
     ASSERT_EQ(chdir(dir_.c_str()), 0);
@@ -43,4 +45,18 @@ class TempDirTest : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-}  // namespace test_common
+// A fresh working directory with every shared area at zero before and after the test
+// (the reset closes every file and deletes "FN2" while still in the directory).
+class AreasInTempDir : public TempDirTest {
+ protected:
+  void SetUp() override {
+    common::reset_areas();
+    TempDirTest::SetUp();
+  }
+  void TearDown() override {
+    common::reset_areas();
+    TempDirTest::TearDown();
+  }
+};
+
+}  // namespace test_support
