@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "e2e/fixtures.hpp"
 #include "e2e/run_dir.hpp"
 
 namespace {
@@ -10,17 +11,9 @@ namespace {
 using e2e::crlf;
 using e2e::RunDir;
 
-// Four points 10 apart with values 10..40: with a radius of 5 no two points reach each
-// other, so every coefficient is its centred value (ZMEAN = 25).
-const char* kFourPoints =
-    "'Four points'\n"
-    "1 0 0 10\n"
-    "2 10 0 20\n"
-    "3 0 10 30\n"
-    "4 10 10 40\n"
-    "0 0 0 0\n"
-    "0\n"
-    "0\n";
+// The four points of small_data() lie 10 apart with values 10..40: with a radius of 5 no
+// two of them reach each other, so every coefficient is its centred value (ZMEAN = 25).
+const std::string kFourPoints = e2e::small_data();
 
 // Parameter file with the given grid switch, save switch and radius block.
 std::string par(int igrid, int isave, const std::string& block) {
