@@ -77,3 +77,27 @@ TEST(StartUpRun, TooManyPointsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StartUpRun, TerminatingRecordForms) {
+  struct Case {
+    const char* terminator;
+    int status;
+  };
+  // Three further values or a slash end the points cleanly; the identifier alone takes
+  // the fault count and the boundary count as its values and the reads run off the end.
+  for (Case c : {Case{"0 0 0 0", 0}, Case{"0 /", 0}, Case{"0", 12}}) {
+    SCOPED_TRACE(c.terminator);
+    RunDir d;
+    d.write("VELDA.PAR", "'pts.dat'\n'x'\n0 0 0\n" + e2e::par_tail_no_grid());
+    d.write("pts.dat", std::string("'T'\n1 0 0 1\n2 5 5 2\n") + c.terminator + "\n0\n0\n");
+    auto r = d.run(CONTOUR_MAP_EXE);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status != 0) {
+      EXPECT_NE(r.err.find("file \"pts.dat\""), std::string::npos) << r.err;
+    }
+  }
+}
+
+}  // namespace
