@@ -37,7 +37,43 @@ std::string trim_name(std::string_view name) {
 
 // ---------------------------------------------------------------- TextFile
 
+namespace {
+
+// The text files read from in this run, so that no output is written over one of them.
+constexpr int kMaxInputs = 32;
+const TextFile* g_inputs[kMaxInputs] = {};
+
+void note_input(const TextFile* f) {
+  for (const TextFile*& slot : g_inputs) {
+    if (slot == f) return;
+  }
+  for (const TextFile*& slot : g_inputs) {
+    if (slot == nullptr) {
+      slot = f;
+      return;
+    }
+  }
+}
+
+void forget_input(const TextFile* f) {
+  for (const TextFile*& slot : g_inputs)
+    if (slot == f) slot = nullptr;
+}
+
+}  // namespace
+
+void refuse_input_overwrite(const std::string& name, const TextFile* self) {
+  for (const TextFile* in : g_inputs) {
+    if (in == nullptr || in == self || !in->is_open() || in->name().empty()) continue;
+    std::error_code ec;
+    if (std::filesystem::equivalent(name, in->name(), ec)) {
+      throw Failure(ERR_SAME_FILE, "it is the input file \"" + in->name() + "\"", name);
+    }
+  }
+}
+
 TextFile::~TextFile() {
+  forget_input(this);
   if (f_ != nullptr && !std_stream_) std::fclose(f_);
 }
 
@@ -45,6 +81,8 @@ void TextFile::open(std::string_view name) {
   close();
   name_ = trim_name(name);
   f_ = open_unknown(name_, read_only_);
+  input_ = false;
+  forget_input(this);
   std_stream_ = false;
   record_ = 0;
   cut_ = false;
@@ -72,6 +110,10 @@ bool TextFile::next_record(std::string& line) {
   if (writing_) {
     std::fseek(f_, 0, SEEK_CUR);
     writing_ = false;
+  }
+  if (!input_ && !std_stream_) {
+    input_ = true;
+    note_input(this);
   }
   line.clear();
   // Character by character, so that a record may hold any byte, NUL included.
@@ -104,6 +146,7 @@ void TextFile::write_record(std::string_view text) {
   if (!writing_ && !std_stream_) std::fseek(f_, 0, SEEK_CUR);
   writing_ = true;
   if (!cut_) {
+    refuse_input_overwrite(name_, this);
     // The file ends where this first record starts. Only a regular file has an end to
     // move; a device or a pipe is written as it is.
     long pos = std::ftell(f_);
@@ -152,6 +195,7 @@ void DirectFile::open(std::string_view name, long values, bool fresh) {
   bool read_only = false;
   if (fresh) {
     if (name_.empty()) throw Failure(ERR_EMPTY_NAME, "", name_);
+    refuse_input_overwrite(name_, nullptr);
     f_ = std::fopen(name_.c_str(), "w+b");
     if (f_ == nullptr) throw Failure(ERR_OPEN, sys_detail(), name_);
   } else {

@@ -44,9 +44,14 @@ class TextFile {
   long record_ = 0;
   bool std_stream_ = false;
   bool read_only_ = false;
+  bool input_ = false;    // read from in this run: no other file may write over it
   bool cut_ = false;      // the file has been cut at the first write
   bool writing_ = false;  // last operation was a write
 };
+
+// Refuses (ERR_SAME_FILE) to write `name` when it is a file that this run reads from
+// through another open TextFile than `self`: no input file is ever written over.
+void refuse_input_overwrite(const std::string& name, const TextFile* self);
 
 // Direct-access binary file of fixed-length records of doubles, addressed by record
 // number from 1. A record may be written in pieces; values never written read as 0.0.

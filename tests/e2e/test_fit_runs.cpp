@@ -146,3 +146,28 @@ TEST(FitRun, ExampleFitsAndWritesItsSaveFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FitRun, InputFilesAreNeverWrittenOver) {
+  struct Case {
+    const char* data_name;
+    const char* save_name;
+  };
+  // A save file named like the data file, and a data file named like the scratch file.
+  for (Case c : {Case{"pts.dat", "pts.dat"}, Case{"FN2", "fit.sav"}}) {
+    SCOPED_TRACE(c.data_name);
+    RunDir d;
+    std::string p = par(1, 0, "0\n-5.0\n");
+    p.replace(p.find("'pts.dat'"), 9, std::string("'") + c.data_name + "'");
+    p.replace(p.find("'fit.sav'"), 9, std::string("'") + c.save_name + "'");
+    d.write("VELDA.PAR", p);
+    d.write(c.data_name, kFourPoints);
+    auto r = d.run(CONTOUR_MAP_EXE);
+    EXPECT_EQ(r.status, 16);
+    EXPECT_NE(r.err.find("output file is an input file"), std::string::npos) << r.err;
+    EXPECT_EQ(d.read(c.data_name), kFourPoints);
+  }
+}
+
+}  // namespace
