@@ -15,52 +15,13 @@
 #include <vector>
 
 #include "common/areas.hpp"
+#include "contour_map/driver_steps.hpp"
 #include "surface/kernel_system.hpp"
-#include "surface/point_prep.hpp"
 #include "surface/surface_eval.hpp"
 
 namespace {
 
 using namespace common;
-
-// Cells along x and y for NSEC cells along the longer side of a W x H box.
-void cell_counts(int NSEC, float W, float H, int& NXC, int& NYC) {
-  if (H <= W) {
-    NXC = NSEC;
-    NYC = std::max(1, static_cast<int>(static_cast<float>(NSEC) * H / W));
-  } else {
-    NYC = NSEC;
-    NXC = std::max(1, static_cast<int>(static_cast<float>(NSEC) * W / H));
-  }
-}
-
-// The automatic radius: fewer cells until every cell holds a point, then RS2 from the
-// diagonal of one cell (RFAC = 1).
-void choose_radius(int NP, float XMIN, float YMIN, float XMAX, float YMAX, int& NSEC) {
-  const float W = (XMAX - XMIN) + 0.2f, H = (YMAX - YMIN) + 0.2f;
-  int NXC = 1, NYC = 1;
-  float DXC = W, DYC = H;
-  std::vector<char> occ;
-  for (;; --NSEC) {
-    cell_counts(NSEC, W, H, NXC, NYC);
-    DXC = W / static_cast<float>(NXC);
-    DYC = H / static_cast<float>(NYC);
-    if (NSEC <= 1) break;
-    occ.assign(static_cast<std::size_t>(NXC) * NYC, 0);
-    for (int k = 1; k <= NP; ++k) {
-      int i = static_cast<int>((POINTSET.X(k) - (XMIN - 0.1f)) / DXC);
-      int j = static_cast<int>((POINTSET.Y(k) - (YMIN - 0.1f)) / DYC);
-      i = std::min(std::max(i, 0), NXC - 1);
-      j = std::min(std::max(j, 0), NYC - 1);
-      occ[static_cast<std::size_t>(j) * NXC + i] = 1;
-    }
-    bool all = true;
-    for (char c : occ) all = all && c;
-    if (all) break;
-  }
-  RADIUS.RS2 = DXC * DXC + DYC * DYC;
-  RADIUS.RS = std::sqrt(RADIUS.RS2);
-}
 
 void run(int NP) {
   reset_areas();
@@ -79,24 +40,24 @@ void run(int NP) {
   p.ZMEAN = static_cast<float>(zsum / NP);
   for (int k = 1; k <= NP; ++k) p.Z(k) = p.Z(k) - p.ZMEAN;
 
-  // Order by coarse cells and gather, as the drivers do before the fit.
+  // The radius by coarse cells, the order and the gather, as the drivers do before the fit.
   View1<std::int32_t> IPERM(WORK.I.at(NP + 1), NP);
-  float XMIN, YMIN, XMAX, YMAX;
-  int NSEC = static_cast<int>(std::lround(std::sqrt(NP / 10.0)));
-  surface::ORDER_POINTS(IPERM, NP, XMIN, YMIN, XMAX, YMAX, 0.0f, 0.0f, 1, 1.0f, 0.0f);
-  choose_radius(NP, XMIN, YMIN, XMAX, YMAX, NSEC);
+  ROTATION.COSA = 1.0f;
+  ROTATION.SINA = 0.0f;
+  contour_map::DriverState d;
+  d.XMIN = d.YMIN = 1.0E10f;
+  d.XMAX = d.YMAX = -1.0E10f;
+  for (int k = 1; k <= NP; ++k) {
+    d.XMIN = std::min(d.XMIN, p.X(k));
+    d.XMAX = std::max(d.XMAX, p.X(k));
+    d.YMIN = std::min(d.YMIN, p.Y(k));
+    d.YMAX = std::max(d.YMAX, p.Y(k));
+  }
+  d.NSECR = static_cast<int>(std::lround(std::sqrt(NP / 10.0)));
+  d.RFAC = 1.0f;
   auto t0 = std::chrono::steady_clock::now();
-  surface::ORDER_POINTS(IPERM, NP, XMIN, YMIN, XMAX, YMAX, 0.0f, 0.0f, NSEC, 1.0f, 0.0f);
-  for (int k = 1; k <= NP; ++k) {
-    REORDER.XS(k) = p.X(k);
-    REORDER.YS(k) = p.Y(k);
-    REORDER.ZS(k) = p.Z(k);
-  }
-  for (int k = 1; k <= NP; ++k) {
-    p.X(k) = REORDER.XS(IPERM(k));
-    p.Y(k) = REORDER.YS(IPERM(k));
-    p.Z(k) = REORDER.ZS(IPERM(k));
-  }
+  contour_map::AUTOMATIC_RADIUS(NP, IPERM, d);
+  const int NSEC = d.NSECR;
   auto t1 = std::chrono::steady_clock::now();
   surface::SOLVE_COEFFICIENTS(NP, MAXW / (NP + 1), BUFFERS.AW, BUFFERS.BW, MAXW, 0);
   auto t2 = std::chrono::steady_clock::now();

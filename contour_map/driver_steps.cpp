@@ -204,6 +204,8 @@ bool all_cells_occupied(int NP, const DriverState& d) {
   return true;
 }
 
+}  // namespace
+
 void AUTOMATIC_RADIUS(int NP, View1<std::int32_t>& IPERM, DriverState& d) {
   PointSet& p = POINTSET;
   Reorder& s = REORDER;
@@ -236,6 +238,8 @@ void AUTOMATIC_RADIUS(int NP, View1<std::int32_t>& IPERM, DriverState& d) {
     p.Z(k) = s.ZS(IPERM(k));
   }
 }
+
+namespace {
 
 void RADIUS_BY_FACTOR(DriverState& d) {
   Radius& rad = RADIUS;

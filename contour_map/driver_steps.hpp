@@ -39,6 +39,9 @@ void WORKING_FRAME(int NP, DriverState& d, bool shift_boundaries);
 // Steps 17 to 24: save-file switch and name, the support radius (gathering the points
 // into cell order when it is chosen by coarse cells).
 void CHOOSE_RADIUS(int NP, common::View1<std::int32_t>& IPERM, DriverState& d);
+// Step 23: the radius by coarse cells (d.NSECR lowered until every cell holds a point,
+// d.RFAC the factor on a cell's diagonal), then the points gathered into cell order.
+void AUTOMATIC_RADIUS(int NP, common::View1<std::int32_t>& IPERM, DriverState& d);
 // Step 25: boundary vertices to drawing units.
 void SCALE_BOUNDARIES(DriverState& d);
 // Steps 26 to 29: map extent and origin; the rotation is done with.
