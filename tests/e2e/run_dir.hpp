@@ -39,6 +39,11 @@ class RunDir {
     std::ofstream f(dir_ / name, std::ios::binary);
     f << text;
   }
+  // Copies every file of the bundled example into the directory.
+  void copy_examples() const {
+    for (const auto& e : fs::directory_iterator(EXAMPLES_DIR))
+      fs::copy_file(e.path(), dir_ / e.path().filename());
+  }
   bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
   std::string read(const std::string& name) const { return slurp(dir_ / name); }
 

@@ -137,8 +137,7 @@ TEST(FitRun, TooManyFaultVerticesAreRefused) {
 
 TEST(FitRun, ExampleFitsAndWritesItsSaveFile) {
   RunDir d;
-  for (auto& e : std::filesystem::directory_iterator(EXAMPLES_DIR))
-    std::filesystem::copy_file(e.path(), d.path() / e.path().filename());
+  d.copy_examples();
   auto r = d.run(CONTOUR_MAP_EXE);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(d.exists("example.sav"));

@@ -208,8 +208,7 @@ TEST(PointValuesRun, PauseTakesOneLineAndTheFitOfDuplicatesFails) {
 
 TEST(PointValuesRun, ExampleRuns) {
   RunDir d;
-  for (auto& e : std::filesystem::directory_iterator(EXAMPLES_DIR))
-    std::filesystem::copy_file(e.path(), d.path() / e.path().filename());
+  d.copy_examples();
   auto r = d.run(POINT_VALUES_EXE);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(values(d.read("plot.dat")).size(), 5u);
