@@ -20,6 +20,8 @@ ScaleArea SCALEA;
 Cells CELLS;
 FaultGap FAULTGAP;
 PlotMask PLOTMASK;
+ScriptWriter SCRIPTW;
+ColourTable COLTAB;
 FaultPen FAULTPEN;
 Work WORK;
 SolverBuffers BUFFERS;
@@ -69,6 +71,8 @@ void reset_areas() {
   zero(CELLS);
   zero(FAULTGAP);
   zero(PLOTMASK);
+  zero(SCRIPTW);
+  zero(COLTAB);
   zero(FAULTPEN);
   zero(WORK);
   zero(BUFFERS);

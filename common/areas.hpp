@@ -96,6 +96,32 @@ struct PlotMask {
   int LASTPM = 0;
 };
 
+// State of the sheet-script writer. LUSCR, the current script, is UNITS.SCRIPT.
+struct ScriptWriter {
+  float XPORG = 0.0f;  // plot origin in drawing units
+  float YPORG = 0.0f;
+  int LASTPEN = 0;     // 2 = a polyline is open
+  float XSTART = 0.0f;  // absolute start point of the next polyline
+  float YSTART = 0.0f;
+  float XLAST = 0.0f;   // absolute point of the last draw
+  float YLAST = 0.0f;
+  int IWIDTH = 0;       // trace width in hundredths; 0 = "LINE " polylines
+  float WIDTH = 0.0f;   // IWIDTH / 100
+};
+
+// The colour table of the parameter file; all zero (colours off) until it is read.
+struct ColourTable {
+  int USECOL = 0;
+  int ICOLD = 0, IWIDD = 0;  // normal pen
+  int ICOLZ = 0, IWIDZ = 0;  // zero contour
+  int ICOLP = 0, IWIDP = 0;  // positive contours
+  int ICOLM = 0, IWIDM = 0;  // negative contours
+  float CINTX = 0.0f;        // index-contour interval
+  int ICOLI = 0, IWIDI = 0;  // index contours
+  int ICOLB = 0, IWIDB = 0;  // boundary lines and the grid-area frame
+  int ICOLF = 0, IWIDF = 0;  // faults
+};
+
 // Scratch of FAULT_PATH: one penalty per separating fault.
 struct FaultPen {
   Array1<float, 100> FPEN;
@@ -156,6 +182,8 @@ extern ScaleArea SCALEA;
 extern Cells CELLS;
 extern FaultGap FAULTGAP;
 extern PlotMask PLOTMASK;
+extern ScriptWriter SCRIPTW;
+extern ColourTable COLTAB;
 extern FaultPen FAULTPEN;
 extern Work WORK;
 extern SolverBuffers BUFFERS;

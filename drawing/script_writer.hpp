@@ -1,0 +1,24 @@
+// The pen interface and the sheet-script writer: pen calls become "LINE " and "TRACE "
+// polylines of the current sheet script (common::UNITS.SCRIPT) and drawn points in
+// "PLOT.DAT" (common::UNITS.PLOTDAT). State: common::SCRIPTW.
+#pragma once
+
+#include <string>
+
+#include "common/capacities.hpp"
+#include "common/fixed_array.hpp"
+#include "common/text.hpp"
+
+namespace drawing {
+
+// Pen codes: 3 move, 2 draw, -3 move the plot origin by (X, Y) and move there,
+// 999 and -999 end codes (nothing written).
+void PLOT(float X, float Y, int IPEN);
+void SCRIPT_PLOT(float X, float Y, int IPEN);
+// Closes the previous script (ISHEET > 1), opens SHEETNAME(ISHEET) and writes its header.
+void OPEN_SHEET_OUTPUT(const common::Array1<common::Text, common::MAXSHT>& SHEETNAME, int ISHEET);
+
+// The script's number form of v: .ddddddE+dd (11 characters, 12 with a minus sign).
+std::string script_number(float v);
+
+}  // namespace drawing
