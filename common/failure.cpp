@@ -20,6 +20,9 @@ const char* error_text(int number) {
     case ERR_NO_CELL: return "point in no coarse cell";
     case ERR_SINGULAR: return "singular kernel system";
     case ERR_NO_GRID: return "grid switch is off";
+    case ERR_NOT_FINITE: return "value not finite";
+    case ERR_LAYOUT: return "unusable sheet layout";
+    case ERR_DELETE: return "file cannot be deleted";
     default: return "internal error";
   }
 }

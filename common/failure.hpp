@@ -22,6 +22,9 @@ enum ErrorNumber : int {
   ERR_NO_CELL = 23,       // a point fell into no coarse cell
   ERR_SINGULAR = 24,      // zero or non-finite pivot in the solve
   ERR_NO_GRID = 25,       // the point-value program needs the grid switch on
+  ERR_NOT_FINITE = 26,    // a coordinate, value or radius is not finite (or not above 0)
+  ERR_LAYOUT = 27,        // the sheet layout has no usable grid or too many sheets
+  ERR_DELETE = 28,        // the scratch file could not be deleted
   ERR_INTERNAL = 99,      // anything else (out of memory, a fault of the program)
 };
 
