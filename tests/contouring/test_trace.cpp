@@ -43,6 +43,20 @@ TEST_F(Contour, ClosedLineFoundOnAnInteriorRowIsTracedOnceAndCloses) {
   // Every crossing of a grid row, the closing one included, is recorded: two on each
   // of the rows y = 2 to 7, after the marker.
   EXPECT_EQ(TRACED.NSTART, 13);
+
+  // Four nodes at 9.6 among nodes at 0: the patch rises to 12.15 between them and its
+  // level 9.7 is a closed line about (4.5, 4.5). No grid edge has its ends on either
+  // side of the level, so no sub-node there is examined and the line is never found;
+  // only the line about the corner node at 20 is drawn.
+  reset();
+  SCALEA.IMARG = 2;
+  fill(10, 10, [](double, double) { return 0.0; });
+  node(5, 5) = node(5, 6) = node(6, 5) = node(6, 6) = 9.6f;
+  node(1, 1) = 20.0f;
+  contour(10, 10, 4, 9.7f, 9.7f, 1);
+  const std::vector<Line> corner = lines();
+  ASSERT_EQ(corner.size(), 1u);
+  for (const PenCall& p : corner[0].calls) EXPECT_LT(p.x + p.y, 2.0f);
 }
 
 TEST_F(Contour, OpenLineFromTheBottomRowEndsOnTheBorder) {
