@@ -17,11 +17,16 @@ class DrawingTest : public test_support::AreasInTempDir {
  protected:
   void SetUp() override {
     AreasInTempDir::SetUp();
-    common::UNITS.PLOTDAT.open("PLOT.DAT");
-    common::UNITS.SCRIPT.open("S.SCR");
+    reopen();
     common::SCRIPTW.LASTPEN = 3;  // as a freshly opened sheet
     common::FAULTGAP.IGAPPEN = 10;
     common::MAPOPT.IGRID = 1;
+  }
+
+  // Opens the script and "PLOT.DAT" afresh (each is cut at its first record written).
+  static void reopen() {
+    common::UNITS.PLOTDAT.open("PLOT.DAT");
+    common::UNITS.SCRIPT.open("S.SCR");
   }
 
   // The records of a file, each of which must end with CR LF.

@@ -113,8 +113,7 @@ TEST_F(ColourTable, UsedTableIsReadAndAppliesTheNormalPen) {
 TEST_F(ColourTable, UnusedTableWritesNoColours) {
   for (const char* usecol : {"0", "2"}) {
     common::reset_areas();
-    common::UNITS.SCRIPT.open("S.SCR");
-    common::UNITS.PLOTDAT.open("PLOT.DAT");
+    reopen();
     open_par(std::string(usecol) + "\n26\n");
     SELECT_PEN(0, 0.0f);
     EXPECT_EQ(next_record_value(), 26);
@@ -178,8 +177,7 @@ TEST_F(ColourTable, ContourPenByLevel) {
   for (const LevelCase& c : cases) {
     SCOPED_TRACE(std::string(c.cintx) + " " + std::to_string(c.level));
     common::reset_areas();
-    common::UNITS.SCRIPT.open("S.SCR");
-    common::UNITS.PLOTDAT.open("PLOT.DAT");
+    reopen();
     load_table(c.cintx);
     SELECT_PEN(1, c.level);
     Records want = {"COLOR   5"};

@@ -178,8 +178,7 @@ TEST_F(DrawingTest, TracePolylinesAndPlotDat) {
   };
   for (const TraceCase& c : cases) {
     SCOPED_TRACE(c.iwid);
-    common::UNITS.SCRIPT.open("S.SCR");
-    common::UNITS.PLOTDAT.open("PLOT.DAT");
+    reopen();
     common::FAULTGAP.WLEVEL = c.wlevel;
     drawing::SET_COLOR(7, c.iwid);
     PLOT(1, 2, 3);
