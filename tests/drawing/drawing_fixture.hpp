@@ -17,10 +17,19 @@ class DrawingTest : public test_support::AreasInTempDir {
  protected:
   void SetUp() override {
     AreasInTempDir::SetUp();
+    prepare();
+  }
+  // The state every test starts from, within the test's directory.
+  virtual void prepare() {
     reopen();
     common::SCRIPTW.LASTPEN = 3;  // as a freshly opened sheet
     common::FAULTGAP.IGAPPEN = 10;
     common::MAPOPT.IGRID = 1;
+  }
+  // Every area back to zero, then the starting state again (for tables of cases).
+  void restart() {
+    common::reset_areas();
+    prepare();
   }
 
   // Opens the script and "PLOT.DAT" afresh (each is cut at its first record written).

@@ -112,8 +112,7 @@ TEST_F(ColourTable, UsedTableIsReadAndAppliesTheNormalPen) {
 
 TEST_F(ColourTable, UnusedTableWritesNoColours) {
   for (const char* usecol : {"0", "2"}) {
-    common::reset_areas();
-    reopen();
+    restart();
     open_par(std::string(usecol) + "\n26\n");
     SELECT_PEN(0, 0.0f);
     EXPECT_EQ(next_record_value(), 26);
@@ -136,7 +135,7 @@ TEST_F(ColourTable, MalformedOrMissingRecordFailsTheRead) {
     EXPECT_EQ(f.number(), common::ERR_VALUE);
     EXPECT_EQ(f.record(), 4);
   }
-  common::reset_areas();
+  restart();
   open_par("1\n5 0\n");
   try {
     SELECT_PEN(0, 0.0f);
@@ -176,8 +175,7 @@ TEST_F(ColourTable, ContourPenByLevel) {
   };
   for (const LevelCase& c : cases) {
     SCOPED_TRACE(std::string(c.cintx) + " " + std::to_string(c.level));
-    common::reset_areas();
-    reopen();
+    restart();
     load_table(c.cintx);
     SELECT_PEN(1, c.level);
     Records want = {"COLOR   5"};
