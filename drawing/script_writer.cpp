@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "common/areas.hpp"
 #include "common/failure.hpp"
@@ -150,6 +152,20 @@ void write_plotdat_point(float x, float y) {
   w.end();
 }
 
+// A script must not be written into another file of the run: "PLOT.DAT" would be
+// garbled, "CHEKPF.DAT" and the save file lost. Input files are guarded by the writes.
+void refuse_other_output(const std::string& name) {
+  const common::Units& u = common::UNITS;
+  for (const common::TextFile* f : {&u.PLOTDAT, &u.CHEKPF, &u.SAVE}) {
+    if (f->name().empty()) continue;
+    std::error_code ec;
+    if (std::filesystem::equivalent(name, f->name(), ec)) {
+      throw common::Failure(common::ERR_SAME_FILE,
+                            "a sheet script cannot be \"" + f->name() + "\"", name);
+    }
+  }
+}
+
 // The single value nearest 0.8: polylines of this width are not listed in "PLOT.DAT".
 constexpr float kUnlistedWidth = 0.8f;
 
@@ -221,6 +237,7 @@ void OPEN_SHEET_OUTPUT(const common::Array1<common::Text, common::MAXSHT>& SHEET
     throw common::Failure(common::ERR_EMPTY_NAME,
                           "script of sheet " + std::to_string(ISHEET) + " has no name");
   }
+  refuse_other_output(name);
   common::ScriptWriter& w = common::SCRIPTW;
   common::TextFile& scr = common::UNITS.SCRIPT;
   if (ISHEET > 1) scr.close(true);

@@ -13,6 +13,7 @@
 
 #include "common/areas.hpp"
 #include "common/failure.hpp"
+#include "common/records.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/script_writer.hpp"
 #include "drawing_fixture.hpp"
@@ -249,6 +250,26 @@ TEST_F(SheetOutput, BlankSheetNameIsRefusedBeforeAnythingIsWritten) {
   common::UNITS.SCRIPT.close();
   Records a = {"REGEN", "BLIPMODE OFF"};
   EXPECT_EQ(records_of(get("A.SCR")), a);
+}
+
+TEST_F(SheetOutput, ScriptIsNeverWrittenIntoAnotherFileOfTheRun) {
+  common::UNITS.SCRIPT.close();
+  put("VELDA.PAR", "1\r\n");
+  int v = 0;
+  common::UNITS.PAR.open("VELDA.PAR");
+  common::READ(common::UNITS.PAR, v);
+  for (const char* other : {"PLOT.DAT", "VELDA.PAR"}) {
+    names(1) = common::Text(other);
+    try {
+      drawing::OPEN_SHEET_OUTPUT(names, 1);
+      FAIL() << other << " accepted as a sheet script";
+    } catch (const common::Failure& f) {
+      EXPECT_EQ(f.number(), common::ERR_SAME_FILE) << other;
+    }
+  }
+  common::UNITS.PLOTDAT.close();
+  EXPECT_EQ(get("PLOT.DAT"), "");
+  EXPECT_EQ(get("VELDA.PAR"), "1\r\n");
 }
 
 }  // namespace
