@@ -8,7 +8,6 @@
 
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -63,10 +62,41 @@ struct Scaled {
   int half = 2;
 };
 
+// 5^k for k = 0 .. 44, the powers whose product with a 24-bit mantissa fits 128 bits.
+constexpr int kMaxPow5 = 44;
+struct Pow5Table {
+  u128 p[kMaxPow5 + 1];
+  constexpr Pow5Table() : p() {
+    p[0] = 1;
+    for (int k = 1; k <= kMaxPow5; ++k) p[k] = p[k - 1] * 5u;
+  }
+};
+constexpr Pow5Table kPow5;
+
 Scaled scale_pow10(std::uint32_t M, int E, int k) {
   Scaled s;
+  if (k >= 0 && k <= kMaxPow5) {
+    // v 10^k = M 5^k 2^(E+k), in 128 bits.
+    u128 n = u128(M) * kPow5.p[k];
+    int e = E + k;
+    if (e >= 0) {
+      s.q = static_cast<u64>(n << e);  // whole: no rest (q is small here)
+      return s;
+    }
+    int t = -e;
+    if (t >= 128) {  // the value is far below one half
+      s.q = 0;
+      s.half = n == 0 ? 2 : -1;
+      return s;
+    }
+    s.q = static_cast<u64>(n >> t);
+    u128 rest = n & ((u128(1) << t) - 1);
+    u128 half = u128(1) << (t - 1);
+    s.half = rest == 0 ? 2 : rest < half ? -1 : rest == half ? 0 : 1;
+    return s;
+  }
   if (k >= 0) {
-    // v 10^k = M 5^k 2^(E+k)
+    // The same beyond 128 bits (values below about 1e-38).
     Wide n;
     n.w[0] = M;
     for (int i = 0; i < k; ++i) n.mul(5u);
@@ -136,11 +166,14 @@ std::string magnitude_form(float a) {
     d = 100000u;
     ++X;
   }
-  char buf[32];
   int ax = X < 0 ? -X : X;
-  std::snprintf(buf, sizeof buf, ".%06lluE%c%02d", static_cast<unsigned long long>(d),
-                X < 0 ? '-' : '+', ax);
-  return buf;
+  char buf[11] = {'.', '0', '0', '0', '0', '0', '0', 'E', X < 0 ? '-' : '+',
+                  static_cast<char>('0' + ax / 10), static_cast<char>('0' + ax % 10)};
+  for (int i = 6; i >= 1; --i) {
+    buf[i] = static_cast<char>('0' + d % 10u);
+    d /= 10u;
+  }
+  return std::string(buf, 11);
 }
 
 // Point record: x, a comma and y, no blanks.
