@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <random>
 #include <string>
 
@@ -44,7 +45,7 @@ void pen_chain(long n) {
   BoundSet& b = BOUNDSET;
   const int nv = 400;
   for (int k = 1; k <= nv + 1; ++k) {
-    double a = 2.0 * M_PI * (k - 1) / nv;
+    double a = 2.0 * std::numbers::pi * (k - 1) / nv;
     b.XB(k) = static_cast<float>(200.0 + 180.0 * std::cos(a));
     b.YB(k) = static_cast<float>(200.0 + 180.0 * std::sin(a));
   }
