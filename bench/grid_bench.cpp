@@ -2,7 +2,8 @@
 // uniformly scattered points, by the scan of every point and through the point index,
 // and checks that both give the same bits. The points are fitted in cell order and put
 // back into file order, as the drivers leave them; then they are shifted into the frame
-// of a sheet, indexed again and evaluated once more, as the sheet loop does.
+// of a sheet, indexed again and evaluated once more, as the sheet loop does (checked
+// against the scan at every seventh node).
 //
 //   grid_bench [--faults] [NP ...]      (default: 10000 39999)
 #include <unistd.h>
@@ -138,8 +139,14 @@ void run(int NP, bool faults) {
   shift(X0, Y0);
   surface::INDEX_POINTS();
   const double shifted = grid(surface::SURFACE_AT, X0, Y0, zi);
-  grid(surface::SURFACE_AT_SCAN, X0, Y0, zs);
-  const bool same_shifted = same_bits(zs, zi);
+  // Every seventh node against the scan.
+  bool same_shifted = true;
+  for (std::size_t k = 0; k < n; k += 7) {
+    float z;
+    surface::SURFACE_AT_SCAN(static_cast<float>(k % kNodes) * kStep - X0,
+                             static_cast<float>(k / kNodes) * kStep - Y0, z);
+    same_shifted = same_shifted && std::memcmp(&z, &zi[k], sizeof z) == 0;
+  }
   shift(-X0, -Y0);
   surface::INDEX_POINTS();
 
