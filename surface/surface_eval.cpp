@@ -62,9 +62,10 @@ void SURFACE_AT_SCAN(float PX, float PY, float& PZ) {
 
 namespace {
 
-// Bucket side as a share of RS. Smaller buckets fit the square around P more closely
-// (fewer points looked at) at the cost of more buckets per evaluation.
-constexpr double kBucketShare = 0.5;
+// Buckets along RS: the bucket side is RS / 3. Smaller buckets fit the square around P
+// more closely (fewer points looked at) at the cost of more buckets per evaluation;
+// between two and four per RS the benchmark hardly tells them apart.
+constexpr double kBucketsPerRadius = 3.0;
 
 // Column and row of the bucket of a coordinate, clamped to the grid. Both are
 // non-decreasing functions of the coordinate, which is what makes the search of an
@@ -154,11 +155,11 @@ void INDEX_POINTS() {
   if (!(xmin <= xmax)) xmin = xmax = ymin = ymax = 0.0;
   const double ex = xmax - xmin, ey = ymax - ymin;
 
-  // Buckets of about half the radius, as many as the points call for at most (and
+  // Buckets of about a third of the radius, as many as the points call for at most (and
   // within the capacity): a radius small against the spread gets larger buckets
   // instead of a larger grid.
   const long cap = std::min<long>(common::MAXBK, std::max<long>(16, 4L * NP));
-  double H = std::fmax(RS * kBucketShare, std::fmax(ex, ey) / static_cast<double>(cap));
+  double H = std::fmax(RS / kBucketsPerRadius, std::fmax(ex, ey) / static_cast<double>(cap));
   if (!(H > 0.0)) H = 1.0;  // every point at one place and a radius of 0
   long NBX = 0, NBY = 0;
   for (;;) {

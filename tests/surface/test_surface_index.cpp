@@ -109,9 +109,9 @@ TEST_F(SurfaceIndex, RandomPointsAndQueries) {
 }
 
 TEST_F(SurfaceIndex, LatticeOnBucketBoundariesAndAtTheRadius) {
-  // Points and queries on the integers with RS = 10: buckets 5 wide start at the
+  // Points and queries on the integers with RS = 15: buckets 5 wide start at the
   // points' minimum, so both lie on bucket boundaries, and many pairs lie exactly RS
-  // apart in x or y, or exactly at the radius (6, 8).
+  // apart in x or y, or exactly at the radius (9, 12).
   std::mt19937 gen(11u);
   std::uniform_int_distribution<int> pos(0, 60);
   std::uniform_real_distribution<double> coef(-5.0, 5.0);
@@ -119,18 +119,18 @@ TEST_F(SurfaceIndex, LatticeOnBucketBoundariesAndAtTheRadius) {
   for (int i = 0; i < 700; ++i) pts.push_back({double(pos(gen)), double(pos(gen))});
   set_points(pts);
   for (int i = 1; i <= POINTSET.NP; ++i) POINTSET.DA(i) = coef(gen);
-  set_radius(10.0f);
+  set_radius(15.0f);
   surface::INDEX_POINTS();
   ASSERT_TRUE(surface::POINTS_INDEXED());
   ASSERT_EQ(PINDEX.H, 5.0);
-  for (int y = -12; y <= 72; ++y) {
-    for (int x = -12; x <= 72; ++x) ASSERT_NO_FATAL_FAILURE(agree(x, y));
+  for (int y = -17; y <= 77; ++y) {
+    for (int x = -17; x <= 77; ++x) ASSERT_NO_FATAL_FAILURE(agree(x, y));
   }
 }
 
 TEST_F(SurfaceIndex, PointsBesideBucketBoundariesAtTheEdgeOfTheBox) {
   // Points on, just below and just above the bucket boundaries (multiples of 5 with
-  // RS = 10), and queries exactly RS away from each in x or y, or at the radius.
+  // RS = 15), and queries exactly RS away from each in x or y, or at the radius.
   const double e = std::ldexp(1.0, -10), f = std::ldexp(1.0, -17);
   std::vector<XY> pts = {{0, 0}, {60, 60}};
   for (int k = 1; k <= 11; ++k) {
@@ -141,11 +141,11 @@ TEST_F(SurfaceIndex, PointsBesideBucketBoundariesAtTheEdgeOfTheBox) {
   }
   set_points(pts);
   for (int i = 1; i <= POINTSET.NP; ++i) POINTSET.DA(i) = 1.0 + i;
-  set_radius(10.0f);
+  set_radius(15.0f);
   surface::INDEX_POINTS();
   ASSERT_EQ(PINDEX.H, 5.0);
-  const XY steps[] = {{10, 0}, {-10, 0}, {0, 10}, {0, -10}, {6, 8},
-                      {-6, -8}, {8, -6}, {-8, 6}};
+  const XY steps[] = {{15, 0}, {-15, 0}, {0, 15}, {0, -15}, {9, 12},
+                      {-9, -12}, {12, -9}, {-12, 9}};
   const double inside = 1.0 - std::ldexp(1.0, -8);
   for (int j = 1; j <= POINTSET.NP; ++j) {
     const XY q = pts[j - 1];
@@ -198,7 +198,7 @@ TEST_F(SurfaceIndex, TermsAreAddedInPointOrder) {
   POINTSET.DA(1) = 1e20;
   POINTSET.DA(2) = 1.0;
   POINTSET.DA(3) = -1e20;
-  set_radius(10.0f);
+  set_radius(15.0f);
   surface::INDEX_POINTS();
   ASSERT_EQ(PINDEX.H, 5.0);
   float pz = 1.0f;
