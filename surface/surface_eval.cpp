@@ -62,9 +62,9 @@ void SURFACE_AT_SCAN(float PX, float PY, float& PZ) {
 
 namespace {
 
-// Buckets along RS: the bucket side is RS / 3. Smaller buckets fit the square around P
-// more closely (fewer points looked at) at the cost of more buckets per evaluation;
-// between two and four per RS the benchmark hardly tells them apart.
+// Three buckets to the radius: the bucket side is RS / 3. Smaller buckets fit the square
+// around P more closely (fewer points looked at) at the cost of more buckets per
+// evaluation; between two and four to the radius the benchmark hardly tells apart.
 constexpr double kBucketsPerRadius = 3.0;
 
 // Column and row of the bucket of a coordinate, clamped to the grid. Both are
