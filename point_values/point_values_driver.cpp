@@ -46,6 +46,8 @@ void QUERY_POINTS(float XSH, float YSH) {
   if (NQ > MAXQ) {
     throw Failure(ERR_CAPACITY, "more than 1000 query points", in.name(), in.record());
   }
+  // The points stay as they are from here on: one index serves every query point.
+  surface::INDEX_POINTS();
   for (int i = 1; i <= NQ; ++i) {
     float XQ = 0.0f, YQ = 0.0f;
     READ(in, XQ, YQ);
