@@ -41,6 +41,9 @@ void READ_POINTS(int& NP, View1<std::int32_t>& IDP, DriverState& d) {
   for (;;) {
     ++k;
     if (k > IDP.n) refuse_data("more point records than the counting pass found");
+    // Items that a record leaves unread keep their previous values: the identifier and
+    // x, y those of the record before, as in the counting pass.
+    IDP(k) = k > 1 ? IDP(k - 1) : 0;
     READ(UNITS.DAT, IDP(k), x, y, p.Z(k));
     if (IDP(k) != 0) {
       if (x < d.XMIN) d.XMIN = x;
@@ -77,11 +80,11 @@ void READ_SCALE_AND_FAULTS(DriverState& d) {
   READ(UNITS.PAR, SCALEA.IMARG);
   if (f.NF > 0) SCALEA.IMARG = 1;
   if (f.NF > MAXNF) refuse_data("more than 99 faults");
+  int NV = 0;  // a record without a count keeps the previous fault's
   for (int k = 1; k <= f.NF; ++k) {
     READ(UNITS.DAT, FW(k));
     if (FW(k) > 0.1f) FW(k) = 0.1f;
     READ(UNITS.DAT, f.IFA(k), f.IFB(k));
-    int NV = 0;
     READ(UNITS.DAT, NV);
     if (NV < 0) {
       throw Failure(ERR_VALUE, "negative vertex count of fault " + std::to_string(k),

@@ -46,8 +46,9 @@ void QUERY_POINTS(float XSH, float YSH) {
   if (NQ > MAXQ) {
     throw Failure(ERR_CAPACITY, "more than 1000 query points", in.name(), in.record());
   }
+  // A record that ends early keeps the previous query point's values.
+  float XQ = 0.0f, YQ = 0.0f;
   for (int i = 1; i <= NQ; ++i) {
-    float XQ = 0.0f, YQ = 0.0f;
     READ(in, XQ, YQ);
     // Turned and shifted as the data points are (COSA, SINA keep the map rotation).
     float x = XQ * r.COSA + YQ * r.SINA - XSH;
