@@ -1,5 +1,6 @@
 #include "contour_map/driver_steps.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/areas.hpp"
@@ -21,11 +22,6 @@ namespace {
 [[noreturn]] void refuse_data(const std::string& what) {
   throw Failure(ERR_CAPACITY, what, UNITS.DAT.name(), UNITS.DAT.record());
 }
-
-// Occupancy of the coarse cells of the automatic radius. A point on a shared cell
-// edge occupies both cells, so a point occupies at most four cells and more cells
-// than four per point always leave one empty.
-Array1<unsigned char, 4 * MAXPT> OCCUPIED;
 
 }  // namespace
 
@@ -163,48 +159,139 @@ void cell_counts(int NSEC, float W, float H, int& NXC, int& NYC) {
   }
 }
 
-// Cells lo..hi (within 1..n) whose bounds may hold v, allowing for the rounding of
-// the single-precision bounds.
-void candidate_range(float v, float v0, float step, int n, int& lo, int& hi) {
-  double eps = 1.0E-6 * (std::fabs(static_cast<double>(v)) + std::fabs(static_cast<double>(v0)) +
-                         static_cast<double>(step) * n);
-  double a = std::floor((v - eps - v0) / step) + 1.0;
-  double b = std::floor((v + eps - v0) / step) + 1.0;
-  lo = a < 1.0 ? 1 : (a > n ? n + 1 : static_cast<int>(a));
-  hi = b > n ? n : (b < 1.0 ? 0 : static_cast<int>(b));
-}
+// One axis of the coarse cells: cell i (1..N) spans V0 + (i - 1) STEP to V0 + i STEP,
+// both bounds in single precision and both included. LO and HI bound the padded box
+// exactly (in double), as the rounded bounds only approximate it.
+struct CellAxis {
+  float V0 = 0, STEP = 0;
+  int N = 0;
+  double LO = 0, HI = 0;
+  float bound(int m) const { return V0 + static_cast<float>(m) * STEP; }
+};
 
-// True when every coarse cell holds at least one point (raw positions XR, YR).
-bool all_cells_occupied(int NP, const DriverState& d) {
-  const PointSet& p = POINTSET;
-  const Rotation& r = ROTATION;
-  const int ncell = d.NXC * d.NYC;
-  for (int c = 1; c <= ncell; ++c) OCCUPIED(c) = 0;
-  const float x0 = d.XMIN - 0.1f;
-  const float y0 = d.YMIN - 0.1f;
-  for (int k = 1; k <= NP; ++k) {
-    float xr = (p.X(k) + d.XSH) * r.COSA - (p.Y(k) + d.YSH) * r.SINA;
-    float yr = (p.Y(k) + d.YSH) * r.COSA + (p.X(k) + d.XSH) * r.SINA;
-    // Candidate cells by division, widened by the rounding of the bounds; each is then
-    // decided by its exact bounds.
-    int ilo, ihi, jlo, jhi;
-    candidate_range(xr, x0, d.DXC, d.NXC, ilo, ihi);
-    candidate_range(yr, y0, d.DYC, d.NYC, jlo, jhi);
-    for (int j = jlo; j <= jhi; ++j) {
-      float ylo = y0 + static_cast<float>(j - 1) * d.DYC;
-      float yhi = y0 + static_cast<float>(j) * d.DYC;
-      if (yr < ylo || yr > yhi) continue;
-      for (int i = ilo; i <= ihi; ++i) {
-        float xlo = x0 + static_cast<float>(i - 1) * d.DXC;
-        float xhi = x0 + static_cast<float>(i) * d.DXC;
-        if (xr < xlo || xr > xhi) continue;
-        OCCUPIED((j - 1) * d.NXC + i) = 1;
-      }
+// The cells FIRST..LAST of one axis whose bounds hold v (none: FIRST > LAST). The
+// bounds grow with the cell number, so these cells are consecutive. A value inside the
+// padded box beyond the outermost bound (one the rounding of the bounds left out)
+// belongs to the outermost cell on its side.
+void cells_holding(float v, const CellAxis& a, int& FIRST, int& LAST) {
+  FIRST = 1;
+  LAST = 0;
+  if (!(v == v)) return;
+  if (v < a.bound(0)) {
+    if (static_cast<double>(v) >= a.LO) FIRST = LAST = 1;
+    return;
+  }
+  if (v > a.bound(a.N)) {
+    if (static_cast<double>(v) <= a.HI) FIRST = LAST = a.N;
+    return;
+  }
+  int lo = 1, hi = a.N;  // the first cell whose upper bound is at least v
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (a.bound(mid) >= v) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
     }
   }
-  for (int c = 1; c <= ncell; ++c)
-    if (OCCUPIED(c) == 0) return false;
-  return true;
+  FIRST = lo;
+  hi = a.N;  // the last cell whose lower bound is at most v
+  while (lo < hi) {
+    const int mid = lo + (hi - lo + 1) / 2;
+    if (a.bound(mid - 1) <= v) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  LAST = lo;
+}
+
+// An upper bound of how far the single-precision bounds of an axis can stray from
+// their exact values V0 + m STEP, for any number of cells: the rounding of the cell
+// number, of its product with STEP and of the sum.
+double bound_error(const CellAxis& a, float extent) {
+  return 2.5e-7 * static_cast<double>(extent) + 1.0e-7 * std::fabs(static_cast<double>(a.V0)) +
+         1.0e-30;
+}
+
+// The cells that each point occupies, as a range of columns and of rows.
+Array1<std::int32_t, MAXPT> CX1, CX2, CY1, CY2;
+
+// Scratch of the coverage test: the column events of the sweep (column, +1 or -1 and
+// the point), the row breakpoints and a tree of cover counts over the row segments.
+struct SweepEvent {
+  std::int32_t col, delta, point;
+};
+Array1<SweepEvent, 2 * MAXPT> EVENTS;
+Array1<std::int32_t, 2 * MAXPT + 2> ROWCUT;
+Array1<std::int32_t, 4 * (2 * MAXPT + 2)> TMIN, TADD;
+
+void tree_add(int node, int l, int r, int ql, int qr, int v) {
+  if (qr < l || r < ql) return;
+  if (ql <= l && r <= qr) {
+    TMIN(node) += v;
+    TADD(node) += v;
+    return;
+  }
+  const int mid = l + (r - l) / 2;
+  tree_add(2 * node, l, mid, ql, qr, v);
+  tree_add(2 * node + 1, mid + 1, r, ql, qr, v);
+  TMIN(node) = std::min(TMIN(2 * node), TMIN(2 * node + 1)) + TADD(node);
+}
+
+int row_segment(int row, int nseg) {
+  // Index (1-based) of the row segment that starts at `row`.
+  const std::int32_t* first = ROWCUT.at(1);
+  return static_cast<int>(std::lower_bound(first, first + nseg + 1, row) - first) + 1;
+}
+
+// True when every cell of NX columns and NY rows is occupied by a point, the points
+// occupying the cell ranges CX1..CX2 by CY1..CY2 (empty ranges for none): a sweep over
+// the columns keeps a cover count for each stretch of rows.
+bool all_cells_occupied(int NP, int NX, int NY) {
+  int ne = 0, nc = 0;
+  ROWCUT(++nc) = 1;
+  ROWCUT(++nc) = NY + 1;
+  for (int k = 1; k <= NP; ++k) {
+    if (CX1(k) > CX2(k) || CY1(k) > CY2(k)) continue;
+    EVENTS(++ne) = {CX1(k), 1, k};
+    EVENTS(++ne) = {CX2(k) + 1, -1, k};
+    ROWCUT(++nc) = CY1(k);
+    ROWCUT(++nc) = CY2(k) + 1;
+  }
+  if (ne == 0) return false;
+  std::sort(ROWCUT.at(1), ROWCUT.at(1) + nc);
+  const int ncut = static_cast<int>(std::unique(ROWCUT.at(1), ROWCUT.at(1) + nc) - ROWCUT.at(1));
+  const int nseg = ncut - 1;  // row segments ROWCUT(s) .. ROWCUT(s + 1) - 1
+  for (int node = 1; node <= 4 * nseg; ++node) TMIN(node) = TADD(node) = 0;
+  std::sort(EVENTS.at(1), EVENTS.at(1) + ne,
+            [](const SweepEvent& a, const SweepEvent& b) { return a.col < b.col; });
+  int col = 1;  // first column not yet judged
+  for (int e = 1; e <= ne;) {
+    const int at = EVENTS(e).col;
+    if (at > col) {
+      if (col <= NX && TMIN(1) < 1) return false;
+      col = at;
+    }
+    for (; e <= ne && EVENTS(e).col == at; ++e) {
+      const int k = EVENTS(e).point;
+      const int s1 = row_segment(CY1(k), nseg), s2 = row_segment(CY2(k) + 1, nseg) - 1;
+      tree_add(1, 1, nseg, s1, s2, EVENTS(e).delta);
+    }
+  }
+  return col > NX;
+}
+
+// The number of cells along the longer side above which no layout can have every cell
+// occupied: the cells of positive width on that side are at least as many as its
+// extent over their widest possible width, and one point lies in at most two of them.
+// 0 when the rounding of the bounds is too coarse for such a limit.
+double cell_limit(const CellAxis& a, float extent, int NP) {
+  const double L = static_cast<double>(extent), err = bound_error(a, extent);
+  const double room = L * (1.0 - 0x1p-24) - err * (1.0 + 4.0 * NP);
+  if (!(room > 0.0)) return 0.0;
+  return 2.0 * NP * L * (1.0 + 0x1p-24) / room;
 }
 
 }  // namespace
@@ -212,10 +299,24 @@ bool all_cells_occupied(int NP, const DriverState& d) {
 void AUTOMATIC_RADIUS(int NP, View1<std::int32_t>& IPERM, DriverState& d) {
   PointSet& p = POINTSET;
   Reorder& s = REORDER;
+  const Rotation& r = ROTATION;
   const float W = (d.XMAX - d.XMIN) + 0.2f;
   const float H = (d.YMAX - d.YMIN) + 0.2f;
-  // More cells along one side than four per point always leave a cell empty.
-  if (d.NSECR > 4 * NP) d.NSECR = 4 * NP;
+  if (!std::isfinite(W) || !std::isfinite(H)) {
+    throw Failure(ERR_NOT_FINITE, "the data box is too large for single precision");
+  }
+  CellAxis ax, ay;
+  ax.V0 = d.XMIN - 0.1f;
+  ay.V0 = d.YMIN - 0.1f;
+  ax.LO = static_cast<double>(d.XMIN) - 0.1;
+  ax.HI = static_cast<double>(d.XMAX) + 0.1;
+  ay.LO = static_cast<double>(d.YMIN) - 0.1;
+  ay.HI = static_cast<double>(d.YMAX) + 0.1;
+  const double errx = bound_error(ax, W), erry = bound_error(ay, H);
+  // Beyond this many cells along the longer side some cell is always empty: the
+  // search may start there without changing its result.
+  const double limit = H <= W ? cell_limit(ax, W, NP) : cell_limit(ay, H, NP);
+  if (limit > 0.0 && limit + 2.0 < d.NSECR) d.NSECR = static_cast<int>(limit) + 2;
   for (;;) {
     cell_counts(d.NSECR, W, H, d.NXC, d.NYC);
     d.DXC = W / static_cast<float>(d.NXC);
@@ -223,7 +324,26 @@ void AUTOMATIC_RADIUS(int NP, View1<std::int32_t>& IPERM, DriverState& d) {
     // One cell spans the whole padded box: the search ends there even when points
     // moved off faults lie beyond the box.
     if (d.NSECR <= 1) break;
-    if (static_cast<long>(d.NXC) * d.NYC <= 4L * NP && all_cells_occupied(NP, d)) break;
+    ax.STEP = d.DXC;
+    ax.N = d.NXC;
+    ay.STEP = d.DYC;
+    ay.N = d.NYC;
+    const long cells = static_cast<long>(d.NXC) * d.NYC;
+    // Bounds that grow strictly let a point occupy at most two cells along each side.
+    const bool strict = static_cast<double>(d.DXC) > 2.0 * errx &&
+                        static_cast<double>(d.DYC) > 2.0 * erry;
+    if (!(strict && cells > 4L * NP)) {
+      double area = 0.0;
+      for (int k = 1; k <= NP; ++k) {
+        const float xr = (p.X(k) + d.XSH) * r.COSA - (p.Y(k) + d.YSH) * r.SINA;
+        const float yr = (p.Y(k) + d.YSH) * r.COSA + (p.X(k) + d.XSH) * r.SINA;
+        cells_holding(xr, ax, CX1(k), CX2(k));
+        cells_holding(yr, ay, CY1(k), CY2(k));
+        area += static_cast<double>(std::max(0, CX2(k) - CX1(k) + 1)) *
+                std::max(0, CY2(k) - CY1(k) + 1);
+      }
+      if (area >= static_cast<double>(cells) && all_cells_occupied(NP, d.NXC, d.NYC)) break;
+    }
     --d.NSECR;
   }
   RADIUS.RS2 = (d.RFAC * d.RFAC) * (d.DXC * d.DXC + d.DYC * d.DYC);
