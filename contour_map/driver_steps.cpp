@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 #include "common/areas.hpp"
 #include "common/capacities.hpp"
@@ -460,6 +462,23 @@ void FIT_OR_RESTORE(int NP, View1<std::int32_t>& IPERM, DriverState& d) {
       p.Y(IPERM(k)) = s.YS(k);
       p.Z(IPERM(k)) = s.ZS(k);
     }
+  }
+}
+
+void REFUSE_SAVE_AS_SCRATCH(const DriverState& d) {
+  if (MAPOPT.IGRID == 0 || d.ISAVE != 0) return;
+  namespace fs = std::filesystem;
+  // Both made absolute with every existing directory and link resolved.
+  auto resolved = [](const fs::path& p, std::error_code& e) {
+    const fs::path a = fs::absolute(p, e);
+    return e ? a : fs::weakly_canonical(a, e);
+  };
+  std::error_code e1, e2;
+  const fs::path save = resolved(TEXTS.SAVEFILE.trimmed(), e1);
+  const fs::path scratch = resolved("FN2", e2);
+  if (!e1 && !e2 && save == scratch) {
+    throw Failure(ERR_SAME_FILE, "the save file would be deleted with the scratch file \"FN2\"",
+                  TEXTS.SAVEFILE.trimmed());
   }
 }
 

@@ -199,3 +199,30 @@ TEST(FitRun, AutomaticRadiusInTheSaveFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FitRun, SaveFileNamedLikeTheScratchFileIsRefused) {
+  for (const char* name : {"FN2", "./FN2"}) {
+    SCOPED_TRACE(name);
+    RunDir d;
+    std::string p = par(1, 0, "0\n-5.0\n");
+    p.replace(p.find("'fit.sav'"), 9, std::string("'") + name + "'");
+    d.write("VELDA.PAR", p);
+    d.write("pts.dat", kFourPoints);
+    auto r = d.run(CONTOUR_MAP_EXE);
+    EXPECT_EQ(r.status, 16);
+    EXPECT_NE(r.err.find("deleted with the scratch file"), std::string::npos) << r.err;
+    EXPECT_FALSE(d.exists("FN2"));
+  }
+  // Restored from it, or not written at all, the name does no harm.
+  RunDir d;
+  std::string p = par(1, 2, "skip\n0\n-5.0\n");
+  p.replace(p.find("'fit.sav'"), 9, "'FN2'");
+  d.write("VELDA.PAR", p);
+  d.write("pts.dat", kFourPoints);
+  auto r = d.run(CONTOUR_MAP_EXE);
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+}  // namespace
