@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -23,6 +24,31 @@ namespace {
 
 [[noreturn]] void refuse_data(const std::string& what) {
   throw Failure(ERR_CAPACITY, what, UNITS.DAT.name(), UNITS.DAT.record());
+}
+
+}  // namespace
+
+namespace {
+
+// Refuses (ERR_NOT_FINITE) a coordinate or value of the data file that is not finite
+// where it is used: "<what> <k> <where>".
+void require_finite_at(float v, const char* what, int k, const char* where) {
+  if (!std::isfinite(v)) {
+    refuse_not_finite(v, std::string(what) + " " + std::to_string(k) + " " + where,
+                      UNITS.DAT.name());
+  }
+}
+
+// Refuses (ERR_NOT_FINITE) a support radius that is not a finite number above 0, before
+// anything is fitted with it; `file` is where it came from.
+void require_usable_radius(const std::string& file) {
+  const Radius& r = RADIUS;
+  if (std::isfinite(r.RS2) && r.RS2 > 0.0f && std::isfinite(r.RS) && r.RS > 0.0f) return;
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "RS2 = %.7g, RS = %.7g", static_cast<double>(r.RS2),
+                static_cast<double>(r.RS));
+  throw Failure(ERR_NOT_FINITE,
+                std::string("the support radius is not a finite number above 0: ") + buf, file);
 }
 
 }  // namespace
@@ -57,6 +83,8 @@ void READ_POINTS(int& NP, View1<std::int32_t>& IDP, DriverState& d) {
       p.Y(k) = y;
     }
     if (IDP(k) == 0) break;
+    require_finite_at(p.X(k), "x of point record", k, "turned by the map rotation");
+    require_finite_at(p.Y(k), "y of point record", k, "turned by the map rotation");
   }
   NP = k - 1;
   p.NP = NP;
@@ -100,6 +128,8 @@ void READ_SCALE_AND_FAULTS(DriverState& d) {
         float xr = f.XF(i), yr = f.YF(i);
         f.XF(i) = xr * r.COSA + yr * r.SINA;
         f.YF(i) = yr * r.COSA - xr * r.SINA;
+        require_finite_at(f.XF(i), "x of fault vertex", i, "turned by the map rotation");
+        require_finite_at(f.YF(i), "y of fault vertex", i, "turned by the map rotation");
       }
     }
   }
@@ -146,6 +176,19 @@ void WORKING_FRAME(int NP, DriverState& d, bool shift_boundaries) {
   for (int k = 1; k <= NP; ++k) p.Z(k) -= p.ZMEAN;
   d.WXD = xbig - d.XSH;
   d.WYD = ybig - d.YSH;
+  // Turning and shifting can carry a coordinate, and the centring a value, beyond
+  // single precision: nothing that is not finite goes into the fit or onto a sheet.
+  for (int k = 1; k <= NP; ++k) {
+    require_finite_at(p.X(k), "x of point record", k, "in the working frame");
+    require_finite_at(p.Y(k), "y of point record", k, "in the working frame");
+    require_finite_at(p.Z(k), "value of point record", k, "less the mean of the values");
+  }
+  if (f.NF > 0) {
+    for (int i = 1; i <= f.NVC(f.NF); ++i) {
+      require_finite_at(f.XF(i), "x of fault vertex", i, "in the working frame");
+      require_finite_at(f.YF(i), "y of fault vertex", i, "in the working frame");
+    }
+  }
 }
 
 namespace {
@@ -350,6 +393,7 @@ void AUTOMATIC_RADIUS(int NP, View1<std::int32_t>& IPERM, DriverState& d) {
   }
   RADIUS.RS2 = (d.RFAC * d.RFAC) * (d.DXC * d.DXC + d.DYC * d.DYC);
   RADIUS.RS = std::sqrt(RADIUS.RS2);
+  require_usable_radius(UNITS.PAR.name());
   surface::ORDER_POINTS(IPERM, NP, d.XMIN, d.YMIN, d.XMAX, d.YMAX, d.XSH, d.YSH, d.NSECR,
                         ROTATION.COSA, ROTATION.SINA);
   for (int k = 1; k <= NP; ++k) {
@@ -378,6 +422,7 @@ void RADIUS_BY_FACTOR(DriverState& d) {
     rad.RS2 = d.WXD * d.WXD + d.WYD * d.WYD;
   }
   rad.RS = std::sqrt(rad.RS2);
+  require_usable_radius(UNITS.PAR.name());
 }
 
 }  // namespace
@@ -398,6 +443,7 @@ void CHOOSE_RADIUS(int NP, View1<std::int32_t>& IPERM, DriverState& d) {
     READ(UNITS.SAVE, FWA.FW(0));
     READ(UNITS.SAVE, RADIUS.RS2);
     READ(UNITS.SAVE, RADIUS.RS);
+    require_usable_radius(UNITS.SAVE.name());
     return;
   }
   READ(UNITS.PAR, d.NSECR);
@@ -417,6 +463,8 @@ void SCALE_BOUNDARIES(DriverState& d) {
     for (int i = 1; i <= d.NBT; ++i) {
       b.XB(i) = b.XB(i) * SCALEA.SCALE;
       b.YB(i) = b.YB(i) * SCALEA.SCALE;
+      require_finite_at(b.XB(i), "x of boundary vertex", i, "in drawing units");
+      require_finite_at(b.YB(i), "y of boundary vertex", i, "in drawing units");
     }
   }
 }
