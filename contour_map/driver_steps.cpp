@@ -328,15 +328,53 @@ bool all_cells_occupied(int NP, int NX, int NY) {
   return col > NX;
 }
 
-// The number of cells along the longer side above which no layout can have every cell
-// occupied: the cells of positive width on that side are at least as many as its
-// extent over their widest possible width, and one point lies in at most two of them.
-// 0 when the rounding of the bounds is too coarse for such a limit.
-double cell_limit(const CellAxis& a, float extent, int NP) {
-  const double L = static_cast<double>(extent), err = bound_error(a, extent);
-  const double room = L * (1.0 - 0x1p-24) - err * (1.0 + 4.0 * NP);
-  if (!(room > 0.0)) return 0.0;
-  return 2.0 * NP * L * (1.0 + 0x1p-24) / room;
+// Cover counts of a layout of at most this many cells (counting one column and one row
+// more), for the direct test below.
+constexpr int kGridCap = 1 << 20;
+Array1<std::int32_t, kGridCap> COVER;
+
+// The same test as all_cells_occupied for a small layout, directly: each point adds 1 to
+// the cells of its range (through the corners of the range and running sums).
+bool all_small_cells_occupied(int NP, int NX, int NY) {
+  const int stride = NX + 1;
+  auto at = [stride](int i, int j) -> std::int32_t& { return COVER((j - 1) * stride + i); };
+  for (int c = 1; c <= stride * (NY + 1); ++c) COVER(c) = 0;
+  for (int k = 1; k <= NP; ++k) {
+    if (CX1(k) > CX2(k) || CY1(k) > CY2(k)) continue;
+    ++at(CX1(k), CY1(k));
+    --at(CX2(k) + 1, CY1(k));
+    --at(CX1(k), CY2(k) + 1);
+    ++at(CX2(k) + 1, CY2(k) + 1);
+  }
+  for (int j = 1; j <= NY; ++j) {
+    for (int i = 1; i <= NX; ++i) {
+      std::int32_t& v = at(i, j);
+      if (i > 1) v += at(i - 1, j);
+      if (j > 1) v += at(i, j - 1);
+      if (i > 1 && j > 1) v -= at(i - 1, j - 1);
+      if (v < 1) return false;
+    }
+  }
+  return true;
+}
+
+// A lower bound of the number of cells of positive width along one axis: together they
+// span the box less the error of the bounds, each at most STEP and twice that error.
+double positive_cells(float extent, float step, double err) {
+  const double room = static_cast<double>(extent) * (1.0 - 0x1p-24) - err;
+  return room > 0.0 ? room / (static_cast<double>(step) + 2.0 * err) : 0.0;
+}
+
+// True when no point set of NP points can occupy every cell with NSEC cells along the
+// longer side: one point lies in at most two cells of positive width along each axis,
+// and every cell of positive width along both must hold one. The test only grows more
+// certain with NSEC, as the cells narrow.
+bool never_filled(int NSEC, float W, float H, double errx, double erry, int NP) {
+  int NXC = 0, NYC = 0;
+  cell_counts(NSEC, W, H, NXC, NYC);
+  const double nx = positive_cells(W, W / static_cast<float>(NXC), errx);
+  const double ny = positive_cells(H, H / static_cast<float>(NYC), erry);
+  return nx > 2.0 * NP || ny > 2.0 * NP || nx * ny > 4.0 * NP;
 }
 
 }  // namespace
@@ -358,10 +396,20 @@ void AUTOMATIC_RADIUS(int NP, View1<std::int32_t>& IPERM, DriverState& d) {
   ay.LO = static_cast<double>(d.YMIN) - 0.1;
   ay.HI = static_cast<double>(d.YMAX) + 0.1;
   const double errx = bound_error(ax, W), erry = bound_error(ay, H);
-  // Beyond this many cells along the longer side some cell is always empty: the
-  // search may start there without changing its result.
-  const double limit = H <= W ? cell_limit(ax, W, NP) : cell_limit(ay, H, NP);
-  if (limit > 0.0 && limit + 2.0 < d.NSECR) d.NSECR = static_cast<int>(limit) + 2;
+  // From some number of cells along the longer side on, a cell is always left empty:
+  // the search may start below it without changing its result.
+  if (d.NSECR > 1 && never_filled(d.NSECR, W, H, errx, erry, NP)) {
+    int lo = 1, hi = d.NSECR;  // never_filled(hi); lo = 1 or not never_filled(lo)
+    while (hi - lo > 1) {
+      const int mid = lo + (hi - lo) / 2;
+      if (never_filled(mid, W, H, errx, erry, NP)) {
+        hi = mid;
+      } else {
+        lo = mid;
+      }
+    }
+    d.NSECR = lo;
+  }
   for (;;) {
     cell_counts(d.NSECR, W, H, d.NXC, d.NYC);
     d.DXC = W / static_cast<float>(d.NXC);
@@ -387,7 +435,12 @@ void AUTOMATIC_RADIUS(int NP, View1<std::int32_t>& IPERM, DriverState& d) {
         area += static_cast<double>(std::max(0, CX2(k) - CX1(k) + 1)) *
                 std::max(0, CY2(k) - CY1(k) + 1);
       }
-      if (area >= static_cast<double>(cells) && all_cells_occupied(NP, d.NXC, d.NYC)) break;
+      const bool small = (static_cast<long>(d.NXC) + 1) * (d.NYC + 1) <= kGridCap;
+      if (area >= static_cast<double>(cells) &&
+          (small ? all_small_cells_occupied(NP, d.NXC, d.NYC)
+                 : all_cells_occupied(NP, d.NXC, d.NYC))) {
+        break;
+      }
     }
     --d.NSECR;
   }

@@ -205,7 +205,7 @@ struct SearchCase {
   const char* angle;
   std::vector<std::array<double, 2>> pts;
   int nsecr;
-  int expected;  // 0: whatever the literal search gives
+  int expected;  // 0: whatever the literal search gives; -1: that of 400 cells down
 };
 
 std::string points_file(const std::vector<std::array<double, 2>>& pts) {
@@ -234,14 +234,23 @@ TEST_F(DriverSteps, AutomaticRadiusSearchIsTheCellByCellSearch) {
       {"rounded, far more cells", "0.0", {{1.0e8, 1.0e8}, {1.0e8 + 8, 1.0e8}}, 100000, 100000},
       // A value between the points that no point takes leaves its cells empty.
       {"rounded, gap", "0.0", {{1.0e8, 1.0e8}, {1.0e8 + 16, 1.0e8}}, 300, 2},
+      // Rounded together along both sides, in layouts of millions of cells: all four
+      // corners fill every cell, three leave the cells of the fourth empty down to one.
+      {"rounded, four corners", "0.0",
+       {{1.0e8, 1.0e8}, {1.0e8 + 8, 1.0e8}, {1.0e8, 1.0e8 + 8}, {1.0e8 + 8, 1.0e8 + 8}}, 3000, 3000},
+      {"rounded, three corners", "0.0", {{1.0e8, 1.0e8}, {1.0e8 + 8, 1.0e8}, {1.0e8, 1.0e8 + 8}},
+       3000, 1},
       // Extents beyond 2^22: the margin is lost, yet every column holds a point.
       {"wide", "0.0", {{0, 0}, {2.5e6, 0}, {5.0e6, 0}, {1.25e6, 0}, {3.75e6, 0}}, 7, 0},
       {"turned", "30.0", {{0, 0}, {3, 1}, {7, 2}, {1, 6}, {9, 9}, {4, 4}, {6, 8}}, 5, 0},
       {"absurd", "0.0", {{0, 0}, {1, 1}, {0, 1}, {1, 0}}, 2000000000, 2},
   };
-  // Scattered sets at several scales.
+  // Coordinates near 5e6 (spacing 0.5) and an absurd count: far too many cells of
+  // positive width for 12 points, so the search starts low and ends as written.
+  SearchCase offset{"offset, absurd", "0.0", {}, 2000000000, -1};
   unsigned seed = 12345;
   auto rnd = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8 & 0xffff; };
+  // Scattered sets at several scales.
   for (double scale : {1.0, 100.0, 3.0e6}) {
     for (int n = 3; n <= 12; n += 3) {
       SearchCase c{"scattered", "0.0", {}, 8, 0};
@@ -249,6 +258,8 @@ TEST_F(DriverSteps, AutomaticRadiusSearchIsTheCellByCellSearch) {
       cases.push_back(c);
     }
   }
+  for (int k = 0; k < 12; ++k) offset.pts.push_back({5.0e6 + rnd() / 64.0, 5.0e6 + rnd() / 64.0});
+  cases.push_back(offset);
   for (const SearchCase& c : cases) {
     SCOPED_TRACE(c.name);
     reset_areas();
@@ -259,10 +270,10 @@ TEST_F(DriverSteps, AutomaticRadiusSearchIsTheCellByCellSearch) {
     prepare();
     const int literal = literal_search(NP_, std::min(c.nsecr, 400), d_);
     contour_map::CHOOSE_RADIUS(NP_, w_.IPERM, d_);
-    if (c.nsecr <= 400) {
+    if (c.nsecr <= 400 || c.expected < 0) {
       EXPECT_EQ(d_.NSECR, literal);
     }
-    if (c.expected != 0) {
+    if (c.expected > 0) {
       EXPECT_EQ(d_.NSECR, c.expected);
     }
   }
