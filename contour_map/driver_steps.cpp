@@ -365,16 +365,57 @@ double positive_cells(float extent, float step, double err) {
   return room > 0.0 ? room / (static_cast<double>(step) + 2.0 * err) : 0.0;
 }
 
+// Sorted coordinates of the points along one axis (scratch of the search's start).
+Array1<float, MAXPT> SORTED;
+
+// Along one axis whose sorted point coordinates are SORTED(1..NP): the widest stretch
+// of exact cell positions that all round to one value that no point takes, less the
+// error of the products of the cell number and STEP on either side. Once four cell
+// steps fit into it, two neighbouring inner bounds round to that value, and the cells
+// of the column (row) between them, no wider than a point, stay empty. 0 when there is
+// no such value.
+double empty_value_stretch(int NP, float V0, float extent) {
+  const double top = static_cast<double>(V0) + static_cast<double>(extent) * (1.0 - 0x1p-24);
+  const double err = 2.0e-7 * static_cast<double>(extent) + 1.0e-30;
+  auto taken = [NP](float v) {
+    const float* first = SORTED.at(1);
+    return std::binary_search(first, first + NP, v);
+  };
+  double best = 0.0;
+  // The widest rounding intervals lie at the largest magnitudes: look from both ends.
+  for (int dir : {-1, 1}) {
+    float v = dir < 0 ? std::nextafter(static_cast<float>(top), -INFINITY)
+                      : std::nextafter(V0, INFINITY);
+    for (int step = 0; step <= NP + 2 && std::isfinite(v); ++step) {
+      const float below = std::nextafter(v, -INFINITY), above = std::nextafter(v, INFINITY);
+      const double lo = (static_cast<double>(below) + v) / 2.0;
+      const double hi = (static_cast<double>(above) + v) / 2.0;
+      if (lo <= static_cast<double>(V0) || hi >= top) {
+        if ((dir < 0 && lo <= static_cast<double>(V0)) || (dir > 0 && hi >= top)) break;
+      } else if (!taken(v)) {
+        best = std::max(best, hi - lo - 2.0 * err);
+        break;
+      }
+      v = dir < 0 ? below : above;
+    }
+  }
+  return best;
+}
+
 // True when no point set of NP points can occupy every cell with NSEC cells along the
 // longer side: one point lies in at most two cells of positive width along each axis,
-// and every cell of positive width along both must hold one. The test only grows more
+// and every cell of positive width along both must hold one; or the bounds of a column
+// (row) round together to a value that no point takes. The test only grows more
 // certain with NSEC, as the cells narrow.
-bool never_filled(int NSEC, float W, float H, double errx, double erry, int NP) {
+bool never_filled(int NSEC, float W, float H, double errx, double erry, int NP, double gapx,
+                  double gapy) {
   int NXC = 0, NYC = 0;
   cell_counts(NSEC, W, H, NXC, NYC);
-  const double nx = positive_cells(W, W / static_cast<float>(NXC), errx);
-  const double ny = positive_cells(H, H / static_cast<float>(NYC), erry);
-  return nx > 2.0 * NP || ny > 2.0 * NP || nx * ny > 4.0 * NP;
+  const float DXC = W / static_cast<float>(NXC), DYC = H / static_cast<float>(NYC);
+  const double nx = positive_cells(W, DXC, errx);
+  const double ny = positive_cells(H, DYC, erry);
+  return nx > 2.0 * NP || ny > 2.0 * NP || nx * ny > 4.0 * NP ||
+         4.0 * static_cast<double>(DXC) < gapx || 4.0 * static_cast<double>(DYC) < gapy;
 }
 
 }  // namespace
@@ -396,13 +437,27 @@ void AUTOMATIC_RADIUS(int NP, View1<std::int32_t>& IPERM, DriverState& d) {
   ay.LO = static_cast<double>(d.YMIN) - 0.1;
   ay.HI = static_cast<double>(d.YMAX) + 0.1;
   const double errx = bound_error(ax, W), erry = bound_error(ay, H);
+  double gapx = 0.0, gapy = 0.0;
+  if (d.NSECR > 1) {
+    for (int k = 1; k <= NP; ++k) {
+      SORTED(k) = (p.X(k) + d.XSH) * r.COSA - (p.Y(k) + d.YSH) * r.SINA;
+    }
+    std::sort(SORTED.at(1), SORTED.at(1) + NP);
+    gapx = empty_value_stretch(NP, ax.V0, W);
+    for (int k = 1; k <= NP; ++k) {
+      SORTED(k) = (p.Y(k) + d.YSH) * r.COSA + (p.X(k) + d.XSH) * r.SINA;
+    }
+    std::sort(SORTED.at(1), SORTED.at(1) + NP);
+    gapy = empty_value_stretch(NP, ay.V0, H);
+  }
   // From some number of cells along the longer side on, a cell is always left empty:
   // the search may start below it without changing its result.
-  if (d.NSECR > 1 && never_filled(d.NSECR, W, H, errx, erry, NP)) {
-    int lo = 1, hi = d.NSECR;  // never_filled(hi); lo = 1 or not never_filled(lo)
+  auto never = [&](int n) { return never_filled(n, W, H, errx, erry, NP, gapx, gapy); };
+  if (d.NSECR > 1 && never(d.NSECR)) {
+    int lo = 1, hi = d.NSECR;  // never(hi); lo = 1 or not never(lo)
     while (hi - lo > 1) {
       const int mid = lo + (hi - lo) / 2;
-      if (never_filled(mid, W, H, errx, erry, NP)) {
+      if (never(mid)) {
         hi = mid;
       } else {
         lo = mid;

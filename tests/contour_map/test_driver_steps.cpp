@@ -234,6 +234,9 @@ TEST_F(DriverSteps, AutomaticRadiusSearchIsTheCellByCellSearch) {
       {"rounded, far more cells", "0.0", {{1.0e8, 1.0e8}, {1.0e8 + 8, 1.0e8}}, 100000, 100000},
       // A value between the points that no point takes leaves its cells empty.
       {"rounded, gap", "0.0", {{1.0e8, 1.0e8}, {1.0e8 + 16, 1.0e8}}, 300, 2},
+      {"rounded, gap, absurd", "0.0", {{1.0e8, 1.0e8}, {1.0e8 + 16, 1.0e8}}, 2000000000, 2},
+      {"rounded, negative, absurd", "0.0", {{-1.0e8, -1.0e8}, {-1.0e8 - 16, -1.0e8 - 24}},
+       2000000000, 0},
       // Rounded together along both sides, in layouts of millions of cells: all four
       // corners fill every cell, three leave the cells of the fourth empty down to one.
       {"rounded, four corners", "0.0",
