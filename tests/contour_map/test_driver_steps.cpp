@@ -296,3 +296,27 @@ TEST_F(DriverSteps, AutomaticRadiusOfBoundsRoundedTogether) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DriverSteps, PointOnASharedCellBoundOccupiesTheCellAbove) {
+  // Three columns over x from 0 to 30 (one row): the middle column holds only the point
+  // on its lower bound, shared with the first column. Just below that bound the middle
+  // column is empty and the search goes down to two columns.
+  const float W = (30.0f - 0.0f) + 0.2f;
+  const float b1 = (0.0f - 0.1f) + 1.0f * (W / 3.0f);
+  for (float x : {b1, std::nextafter(b1, 0.0f)}) {
+    SCOPED_TRACE(x);
+    reset_areas();
+    d_ = DriverState{};
+    char data[160];
+    std::snprintf(data, sizeof data, "'T'\n1 0 0 1\n2 %.9g 0 2\n3 30 0 3\n0 0 0 0\n0\n0\n",
+                  static_cast<double>(x));
+    open("0.0 0 1\n1.0 4.0\n0\n0\n'f.sav'\n3\n1.0\n", data);
+    prepare();
+    contour_map::CHOOSE_RADIUS(NP_, w_.IPERM, d_);
+    EXPECT_EQ(d_.NSECR, x == b1 ? 3 : 2);
+  }
+}
+
+}  // namespace
