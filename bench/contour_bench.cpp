@@ -1,10 +1,9 @@
 // Times the contours of one sheet of 500 x 350 cells with two sub-cells per cell and 18
 // levels: with IMARG = 0 on a grid of a known function (bicubic values between nodes),
 // and with IMARG = 1 on the fit of generated points (values from the surface itself,
-// with and without the per-sheet cache of sub-node values, which must give the same pen
-// calls). Also reports the fit and the grid evaluation for comparison. Linked with the
-// drawing library the contours are written as a sheet script and PLOT.DAT, and the two
-// runs must give the same bytes; without it a stand-in only hashes the pen calls.
+// with and without the per-sheet cache of sub-node values, which must give the same
+// bytes). The contours are written as a sheet script and PLOT.DAT (colours off). Also
+// reports the fit and the grid evaluation, through the index of the points.
 //
 //   contour_bench [NP ...]      (default: 10000 39999)
 #include <time.h>
@@ -17,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,19 +29,8 @@
 #include "surface/kernel_system.hpp"
 #include "surface/surface_eval.hpp"
 
-#ifdef CONTOUR_BENCH_REAL_DRAWING
-#include <fstream>
-#include <iterator>
-
 #include "drawing/layers.hpp"
 #include "drawing/script_writer.hpp"
-#else
-namespace bench_pen {
-extern std::uint64_t HASH;
-extern long CALLS;
-extern long MOVES;
-}  // namespace bench_pen
-#endif
 
 namespace {
 
@@ -75,11 +65,11 @@ GridView<float> sheet_grid() {
 
 struct Result {
   double secs, cpu;
-  long evals, calls, moves;  // with the real drawing: bytes of the script and PLOT.DAT
-  std::uint64_t hash;
+  long evals;
+  long script_bytes, plotdat_bytes;
+  std::uint64_t hash;  // of the script and PLOT.DAT
 };
 
-#ifdef CONTOUR_BENCH_REAL_DRAWING
 std::uint64_t fnv(const std::string& bytes, std::uint64_t h = 1469598103934665603ull) {
   for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
   return h;
@@ -88,7 +78,6 @@ std::string slurp(const char* name) {
   std::ifstream in(name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-#endif
 
 // Contours the grid now in S (restored from `grid` first) with 18 levels over its range.
 Result contour(const std::vector<float>& grid, int M4, int N4) {
@@ -103,17 +92,12 @@ Result contour(const std::vector<float>& grid, int M4, int N4) {
   }
   const float CINT = (zmax - zmin) / 19.0f;
   const float ZLO = zmin + CINT, ZHI = ZLO + 17.0f * CINT;
-#ifdef CONTOUR_BENCH_REAL_DRAWING
   // The contours go to a sheet script on layer "CONTO", the drawn points to PLOT.DAT.
   UNITS.PLOTDAT.open("PLOT.DAT");
   TEXTS.SHEETNAME(1) = Text("contours.scr");
   drawing::OPEN_SHEET_OUTPUT(TEXTS.SHEETNAME, 1);
   drawing::DEFINE_LAYERS();
   drawing::SET_LAYER(1);
-#else
-  bench_pen::HASH = 1469598103934665603ull;
-  bench_pen::CALLS = bench_pen::MOVES = 0;
-#endif
   contouring::SUBCACHE.NEVAL = 0;
   const double c0 = cpu_now();
   const auto t0 = Clock::now();
@@ -121,27 +105,15 @@ Result contour(const std::vector<float>& grid, int M4, int N4) {
                            ZHI, CINT);
   const auto t1 = Clock::now();
   const double cpu = cpu_now() - c0;
-#ifdef CONTOUR_BENCH_REAL_DRAWING
   close_all_files(true);
   const std::string script = slurp("contours.scr"), plotdat = slurp("PLOT.DAT");
   return {seconds(t0, t1), cpu, contouring::SUBCACHE.NEVAL, static_cast<long>(script.size()),
           static_cast<long>(plotdat.size()), fnv(plotdat, fnv(script))};
-#else
-  return {seconds(t0, t1), cpu, contouring::SUBCACHE.NEVAL, bench_pen::CALLS, bench_pen::MOVES,
-          bench_pen::HASH};
-#endif
 }
 
 void report(const char* what, const Result& r) {
-#ifdef CONTOUR_BENCH_REAL_DRAWING
-  std::printf("  %-28s %7.3f s (cpu %7.3f s)  %8ld SURFACE_AT  script %9ld bytes  PLOT.DAT %9ld bytes  hash %016llx\n",
-              what, r.secs, r.cpu, r.evals, r.calls, r.moves,
-              static_cast<unsigned long long>(r.hash));
-  return;
-#endif
-  // Every line has two moves; the frame and the final move add two.
-  std::printf("  %-28s %7.3f s (cpu %7.3f s)  %8ld SURFACE_AT  %6ld lines  %7ld pen calls  hash %016llx\n",
-              what, r.secs, r.cpu, r.evals, (r.moves - 2) / 2, r.calls,
+  std::printf("  %-28s %7.3f s (cpu %7.3f s)  %8ld SURFACE_AT  script %8ld bytes  PLOT.DAT %8ld bytes  hash %016llx\n",
+              what, r.secs, r.cpu, r.evals, r.script_bytes, r.plotdat_bytes,
               static_cast<unsigned long long>(r.hash));
 }
 
@@ -227,6 +199,7 @@ void surface_case(int NP) {
   FAULTGAP.JUMPF = 100.0f;
   int M4, N4;
   double grid_secs, grid_cpu;
+  surface::INDEX_POINTS();
   const std::vector<float> grid = fill_grid(true, M4, N4, grid_secs, grid_cpu);
   std::printf("IMARG 1, NP %d, RS %.1f, %d x %d cells, %d sub-cells per cell, 18 levels\n", NP,
               static_cast<double>(RADIUS.RS), NXI, NYI, NSUB);
@@ -244,7 +217,7 @@ void surface_case(int NP) {
   std::printf("  sheet phase (grid + contours) %.3f s = %.2f x the fit (cpu %.3f s = %.2f x); output %s\n",
               grid_secs + cached.secs, (grid_secs + cached.secs) / fit_secs,
               grid_cpu + cached.cpu, (grid_cpu + cached.cpu) / fit_cpu,
-              cached.hash == plain.hash && cached.calls == plain.calls ? "identical" : "DIFFER");
+              cached.hash == plain.hash ? "identical" : "DIFFER");
   if (cached.hash != plain.hash) std::exit(1);
   std::fflush(stdout);
 }
@@ -261,12 +234,6 @@ int main(int argc, char** argv) {
     std::perror("contour_bench: temporary directory");
     return 1;
   }
-#ifdef CONTOUR_BENCH_REAL_DRAWING
-  // The colour table stays empty: colours off.
-  std::printf("drawing: sheet script and PLOT.DAT through the drawing library\n");
-#else
-  std::printf("drawing: stand-in that hashes the pen calls\n");
-#endif
   bicubic_case();
   for (int np : sizes) surface_case(np);
   if (chdir("/") == 0) std::filesystem::remove_all(dir);
