@@ -101,7 +101,7 @@ void CONTOUR_GRID(int NYG, int NXG, common::GridView<float>& S, int MAXG, int NS
   if (NSUBX < 1 || NSUBY < 1) {
     throw common::Failure(common::ERR_INTERNAL, "sub-cells per grid cell below 1");
   }
-  // 1. Set-up.
+  // The tracing set-up of the sheet and the gap distances of the fault-gap logic.
   t.NYG = NYG;
   t.NXG = NXG;
   t.MARG = common::SCALEA.IMARG == 0 ? 2 : 0;
@@ -121,7 +121,7 @@ void CONTOUR_GRID(int NYG, int NXG, common::GridView<float>& S, int MAXG, int NS
   g.GAP = std::sqrt(t.DXSUB * t.DXSUB + t.DYSUB * t.DYSUB);
   g.JUMPD = g.GAP * g.JUMPF;
 
-  // 2 to 4. The frame of the grid area, clockwise from the lower left corner.
+  // The frame of the grid area, clockwise from the lower left corner.
   drawing::SELECT_PEN(3, 0.0f);
   const float XR = static_cast<float>(NXG - 1) * DXS;
   const float YT = static_cast<float>(NYG - 1) * DYS;
@@ -132,7 +132,7 @@ void CONTOUR_GRID(int NYG, int NXG, common::GridView<float>& S, int MAXG, int NS
   drawing::PLOT_MASKED(0.0f, 0.0f, 2);
   g.IGAPPEN = 2;
 
-  // 5. Extremes over every stored value, margin nodes included.
+  // Extremes over every stored value, margin nodes included.
   t.ZMIN = 1.0e9f;
   t.ZMAX = -1.0e9f;
   for (int i = 1; i <= t.M4; ++i) {
@@ -143,7 +143,7 @@ void CONTOUR_GRID(int NYG, int NXG, common::GridView<float>& S, int MAXG, int NS
     }
   }
 
-  // 6, 7. The levels and the range of those that can be active.
+  // The levels and the range of those that can be active.
   int NLEV = 0;
   std::int64_t KFIRST = 1, KLAST = 0;
   if (!(CINT >= 1.0e10f || CINT == 0.0f)) {
@@ -151,7 +151,7 @@ void CONTOUR_GRID(int NYG, int NXG, common::GridView<float>& S, int MAXG, int NS
     ACTIVE_RANGE(NLEV, ZLO, CINT, KFIRST, KLAST);
   }
 
-  // 8. Every active level moves the stored values that lie too close to it.
+  // Every active level moves the stored values that lie too close to it.
   for (std::int64_t k = KFIRST; k <= KLAST; ++k) {
     const double L = LEVEL(k, ZLO, CINT);
     if (!ACTIVE(L)) continue;
@@ -163,7 +163,7 @@ void CONTOUR_GRID(int NYG, int NXG, common::GridView<float>& S, int MAXG, int NS
     }
   }
 
-  // 9. Tracing, level by level. A grid of a single node row or column has no cell to
+  // Tracing, level by level. A grid of a single node row or column has no cell to
   // trace through, so it is not scanned.
   const bool has_cells = NXG >= 2 && NYG >= 2;
   if (KFIRST <= KLAST) START_SUBNODE_CACHE();
@@ -185,7 +185,7 @@ void CONTOUR_GRID(int NYG, int NXG, common::GridView<float>& S, int MAXG, int NS
     for (int i = 2; i <= NYG - 1; ++i) SCAN_LINE(i, 1, 1, KUP, S, MAXG);  // interior rows
   }
 
-  // 10. A move to the plot origin ends the last polyline.
+  // A move to the plot origin ends the last polyline.
   drawing::PLOT_MASKED(0.0f, 0.0f, 3);
 }
 
