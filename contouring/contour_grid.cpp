@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "common/areas.hpp"
 #include "common/failure.hpp"
@@ -132,9 +133,11 @@ void CONTOUR_GRID(int NYG, int NXG, common::GridView<float>& S, int MAXG, int NS
   drawing::PLOT_MASKED(0.0f, 0.0f, 2);
   g.IGAPPEN = 2;
 
-  // Extremes over every stored value, margin nodes included.
-  t.ZMIN = 1.0e9f;
-  t.ZMAX = -1.0e9f;
+  // Extremes over every stored value, margin nodes included. They start beyond any
+  // value, so that a grid whose values all lie beyond 1.0e9 in magnitude still has its
+  // true extremes.
+  t.ZMIN = std::numeric_limits<float>::infinity();
+  t.ZMAX = -std::numeric_limits<float>::infinity();
   for (int i = 1; i <= t.M4; ++i) {
     for (int j = 1; j <= t.N4; ++j) {
       const float s = S(i, j);

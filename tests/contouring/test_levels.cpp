@@ -57,6 +57,20 @@ TEST_F(Contour, OnlyLevelsWithinTheStoredExtremesAreTraced) {
   contour(3, 4, 1, 0, -30, -10);
   EXPECT_EQ(levels(), (std::vector<float>{0.0f, static_cast<float>(-10.000001),
                                           static_cast<float>(-20.000001)}));
+
+  // Values that all lie beyond 1.0e9 in magnitude: levels between 1.0e9 and the
+  // smallest (or largest) value lie outside the values and are not traced.
+  for (const float sign : {1.0f, -1.0f}) {
+    reset();
+    SCALEA.IMARG = 2;
+    fill(3, 4, [&](double x, double) { return sign * (4.0e9 + 1.0e9 * x); });  // 4e9 .. 7e9
+    contour(3, 4, 1, sign * 1.5e9f, sign * 7.0e9f, sign * 1.0e9f);
+    std::vector<float> want;
+    for (const double l : {4.5e9, 5.5e9, 6.5e9}) {
+      want.push_back(static_cast<float>(sign * (l + 0.000001)));
+    }
+    EXPECT_EQ(levels(), want) << sign;
+  }
 }
 
 TEST_F(Contour, NoLevelsDrawsTheFrameAndTheFinalMove) {
