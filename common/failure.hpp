@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace common {
 
@@ -45,6 +46,10 @@ class Failure : public std::runtime_error {
   std::string file_;
   long record_;
 };
+
+// `text` with every control character (NUL, CR, LF, TAB, DEL, ...) written as an escape
+// (\t, \r, \n, \xHH), so that it prints as part of one whole line.
+std::string escape_controls(std::string_view text);
 
 // The one line that reports a failure on standard error (without the line end).
 std::string failure_line(const char* program, const Failure& f);
