@@ -47,7 +47,10 @@ void close_all_files(bool report) {
       f->close();
     } catch (...) {
       if (report) {
-        u.FN2.close(false);
+        try {
+          u.FN2.close(false);
+        } catch (...) {  // the failure of the first close is the one reported
+        }
         throw;
       }
     }
@@ -56,7 +59,10 @@ void close_all_files(bool report) {
 }
 
 void reset_areas() {
-  close_all_files();
+  try {
+    close_all_files();
+  } catch (...) {  // a scratch file that cannot be deleted: nothing to report to here
+  }
   zero(POINTSET);
   zero(RADIUS);
   zero(FAULTSET);

@@ -195,7 +195,8 @@ extern Units UNITS;
 void reset_areas();
 
 // Closes every file still open at the end of a run; "FN2" is deleted. With `report`
-// a failed close (data not written) throws; without, failures are passed over.
+// a failed close (data not written) throws; without, failures are passed over, except
+// that a scratch file that cannot be deleted always throws (ERR_DELETE).
 void close_all_files(bool report = false);
 
 }  // namespace common
