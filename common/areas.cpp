@@ -28,6 +28,7 @@ SolverBuffers BUFFERS;
 Reorder REORDER;
 Texts TEXTS;
 Units UNITS;
+RunFiles RUNFILES;
 
 namespace {
 
@@ -84,6 +85,12 @@ void reset_areas() {
   zero(BUFFERS);
   zero(REORDER);
   TEXTS = Texts{};
+  for (int k = 1; k <= MAXRF; ++k) {
+    RUNFILES.ROLE(k) = Text();
+    RUNFILES.NAME(k) = Text();
+    RUNFILES.USE(k) = 0;
+  }
+  RUNFILES.NRF = 0;
 }
 
 }  // namespace common

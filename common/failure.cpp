@@ -13,7 +13,7 @@ const char* error_text(int number) {
     case ERR_VALUE: return "malformed value";
     case ERR_WRITE: return "write failed";
     case ERR_EMPTY_NAME: return "empty file name";
-    case ERR_SAME_FILE: return "output file is an input file";
+    case ERR_SAME_FILE: return "output file is an input file or another output";
     case ERR_CAPACITY: return "capacity exceeded";
     case ERR_INT_RANGE: return "value does not fit an integer";
     case ERR_NO_POINTS: return "no data points";

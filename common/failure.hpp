@@ -16,7 +16,7 @@ enum ErrorNumber : int {
   ERR_VALUE = 13,         // malformed value
   ERR_WRITE = 14,         // a write failed
   ERR_EMPTY_NAME = 15,    // empty file name
-  ERR_SAME_FILE = 16,     // an output file is an input file of the run
+  ERR_SAME_FILE = 16,     // an output file is an input or another output of the run
   ERR_CAPACITY = 20,      // input beyond a capacity
   ERR_INT_RANGE = 21,     // a value does not fit an integer
   ERR_NO_POINTS = 22,     // the data file has no points

@@ -205,3 +205,69 @@ TEST(Environment, QueryCountOfZeroEmptiesPlotDatAndBelowZeroIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Parameter records 1 to 16 of a map with a fit written to `save` and the given sheets.
+std::string sheet_par(const std::string& save, const std::string& layout,
+                      const std::string& names) {
+  return "'pts.dat'\n'x'\n0.0 0 1\n1.0 4.0\n0\n0\n" + save + "\n0\n-5.0\n0 0\n0 0\n" + layout +
+         "\n20\n" + names + "\n";
+}
+
+TEST(SameFile, OutputsAreRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    std::string save, layout, names, refused;
+  };
+  for (const Case& c : {
+           Case{"'fit.sav'", "2 1", "'a.scr' 'a.scr'", "a.scr"},          // two sheets, one script
+           Case{"'fit.sav'", "1 1", "'./pts.dat'", "./pts.dat"},          // a script over the data
+           Case{"'fit.sav'", "1 2", "'a.scr' 'fit.sav'", "fit.sav"},      // over the save file
+           Case{"'fit.sav'", "1 1", "'PLOT.DAT'", "PLOT.DAT"},            // over the drawn points
+           Case{"'FN2'", "1 1", "'a.scr'", "FN2"},                         // save file over scratch
+           Case{"'CHEKPF.DAT'", "1 1", "'a.scr'", "CHEKPF.DAT"},           // over the kept file
+       }) {
+    SCOPED_TRACE(c.names);
+    RunDir d;
+    d.write("VELDA.PAR", sheet_par(c.save, c.layout, c.names));
+    d.write("pts.dat", e2e::small_data());
+    d.write("CHEKPF.DAT", "kept\n");
+    auto r = d.run(CONTOUR_MAP_EXE);
+    EXPECT_EQ(r.status, 16);
+    EXPECT_EQ(r.err.find("CONTOUR_MAP: error 16: output file is an input file or another "
+                         "output: file \"" + c.refused + "\": "),
+              0u)
+        << r.err;
+    // Refused at start-up: no fit solved, no save file written, inputs as they were.
+    EXPECT_FALSE(d.exists("fit.sav"));
+    EXPECT_FALSE(d.exists("FN2"));
+    EXPECT_EQ(d.read("pts.dat"), e2e::small_data());
+    EXPECT_EQ(d.read("CHEKPF.DAT"), "kept\n");
+  }
+}
+
+TEST(SameFile, DuplicateReportNeverOverwritesTheSaveFile) {
+  RunDir d;
+  const std::string save = crlf("  0.0000000E+00\n   25.00000    \n   5.000000    \n"
+                                "  1.0  2.0  3.0  4.0\n");
+  d.write("VELDA.PAR", fit_par(1, 1, "'WRONG.DAT'"));
+  d.write("pts.dat", kDuplicates);
+  d.write("WRONG.DAT", save);
+  d.write("datain.dat", "1\n0 0\n");
+  auto r = d.run(POINT_VALUES_EXE);
+  EXPECT_EQ(r.status, 16);
+  EXPECT_EQ(r.err,
+            "POINT_VALUES: error 16: output file is an input file or another output: file "
+            "\"WRONG.DAT\": the duplicate report is the same file as the save file "
+            "\"WRONG.DAT\"\n");
+  EXPECT_EQ(r.out, "");  // refused before the console record of the report
+  EXPECT_EQ(d.read("WRONG.DAT"), save);
+  EXPECT_FALSE(d.exists("plot.dat"));
+  // Without duplicates nothing is written to it, and the run restores the fit from it.
+  d.write("pts.dat", e2e::small_data());
+  r = d.run(POINT_VALUES_EXE);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(d.read("WRONG.DAT"), save);
+}
+
+}  // namespace
