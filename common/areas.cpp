@@ -1,5 +1,9 @@
 #include "common/areas.hpp"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -32,10 +36,27 @@ RunFiles RUNFILES;
 
 namespace {
 
+// Zeroes `n` bytes from `p`. The whole pages inside a large area are handed back to the
+// system instead, which gives them back zero-filled when they are next touched: a reset
+// then costs what the run touched, not the hundreds of megabytes the areas span.
+void zero_bytes(void* p, std::size_t n) {
+  const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p);
+  std::uintptr_t lo = (a + page - 1) / page * page;
+  std::uintptr_t hi = (a + n) / page * page;
+  if (n < (1u << 20) || hi <= lo ||
+      madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED) != 0) {
+    std::memset(p, 0, n);
+    return;
+  }
+  std::memset(p, 0, lo - a);
+  std::memset(reinterpret_cast<void*>(hi), 0, a + n - hi);
+}
+
 template <class T>
 void zero(T& area) {
   static_assert(std::is_trivially_copyable_v<T>);
-  std::memset(static_cast<void*>(&area), 0, sizeof(T));
+  zero_bytes(static_cast<void*>(&area), sizeof(T));
 }
 
 }  // namespace
