@@ -114,10 +114,15 @@ class Sandbox {
     return err;
   }
  private:
+  ~Sandbox() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
   Sandbox() {
-    std::string tmpl = (fs::temp_directory_path() / "fuzz-XXXXXX").string();
+    std::string tmpl = (fs::temp_directory_path() / "velda-fuzz-XXXXXX").string();
     if (mkdtemp(tmpl.data()) == nullptr) finding("no temporary directory");
     dir_ = tmpl;
+
     saved_err_ = dup(2);
     // Sanitizer reports go to the real standard error, whatever the run has on it.
     __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(saved_err_)));
