@@ -22,7 +22,7 @@ for target in list_read contour_map point_values; do
   echo "== fuzz_$target for ${seconds} s"
   if ! build-fuzz/fuzz/fuzz_$target "$corpus" fuzz/seeds/$target \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=16384 \
-      -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$artifacts/" </dev/null; then
+      -dict=fuzz/values.dict -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$artifacts/" </dev/null; then
     echo "fuzz_$target FAILED: see $artifacts"
     status=1
   fi
