@@ -81,9 +81,12 @@ inline std::string get(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// The real standard error, taken before the fuzzer or a run puts anything else there.
+inline const int kRealStderr = dup(2);
+
 [[noreturn]] inline void finding(const std::string& what) {
-  std::fprintf(stderr, "FUZZ FINDING: %s\n", what.c_str());
-  std::fflush(stderr);
+  std::string line = "FUZZ FINDING: " + what + "\n";
+  if (write(kRealStderr, line.data(), line.size()) < 0) std::abort();
   std::abort();
 }
 
@@ -101,6 +104,7 @@ class Sandbox {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path(), ec);
     std::fflush(stderr);
+    before_ = dup(2);
     int fd = open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 2);
     close(fd);
@@ -108,7 +112,8 @@ class Sandbox {
   // Leaves the directory; returns what the run wrote to standard error.
   std::string leave() {
     std::fflush(stderr);
-    dup2(saved_err_, 2);
+    dup2(before_, 2);
+    close(before_);
     std::string err = fuzz::get(".stderr");
     fs::current_path(old_);
     return err;
@@ -123,7 +128,7 @@ class Sandbox {
     if (mkdtemp(tmpl.data()) == nullptr) finding("no temporary directory");
     dir_ = tmpl;
 
-    saved_err_ = dup(2);
+    saved_err_ = kRealStderr;
     // Sanitizer reports go to the real standard error, whatever the run has on it.
     __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(saved_err_)));
     // The pause of the point-value program must never wait for a terminal.
@@ -131,6 +136,7 @@ class Sandbox {
   }
   fs::path dir_, old_;
   int saved_err_ = -1;
+  int before_ = -1;  // standard error as it was before the run
 };
 
 // Writes the parts of one input as the files of a run: "VELDA.PAR", then the data file
