@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -215,6 +216,7 @@ void arm_scratch(const std::string& path) {
   g_scratch_set = 0;
   if (path.size() >= sizeof g_scratch_path) return;
   std::memcpy(g_scratch_path, path.c_str(), path.size() + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the path is complete before it is used
   g_scratch_set = 1;
 }
 
