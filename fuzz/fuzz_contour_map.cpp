@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fuzz::names_stay_inside(parts[0])) return -1;
   if (fuzz::records(parts[1]) > 300) return -1;  // point counts capped: each run stays fast
   fuzz::Sandbox::get().enter();
-  fuzz::place_files(true, parts[0], parts[1], parts[2], {});
-  fuzz::run_and_check("CONTOUR_MAP", contour_map::CONTOUR_MAIN);
+  auto inputs = fuzz::place_files(true, parts[0], parts[1], parts[2], {});
+  fuzz::run_and_check("CONTOUR_MAP", contour_map::CONTOUR_MAIN, inputs);
   return 0;
 }

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fuzz::names_stay_inside(parts[0])) return -1;
   if (fuzz::records(parts[1]) > 300) return -1;  // point counts capped: each run stays fast
   fuzz::Sandbox::get().enter();
-  fuzz::place_files(false, parts[0], parts[1], parts[2], {{"datain.dat", parts[3]}});
-  fuzz::run_and_check("POINT_VALUES", point_values::POINT_VALUES_MAIN);
+  auto inputs = fuzz::place_files(false, parts[0], parts[1], parts[2], {{"datain.dat", parts[3]}});
+  fuzz::run_and_check("POINT_VALUES", point_values::POINT_VALUES_MAIN, inputs);
   return 0;
 }

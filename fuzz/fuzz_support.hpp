@@ -139,14 +139,17 @@ class Sandbox {
   int before_ = -1;  // standard error as it was before the run
 };
 
+// Files and their contents before a run.
+using Snapshot = std::vector<std::pair<std::string, std::string>>;
+
 // Writes the parts of one input as the files of a run: "VELDA.PAR", then the data file
 // and the save file under the names that the parameter file gives (found by the
 // programs' own look-ahead), then any further fixed files; a name already taken keeps
-// its first contents.
-inline void place_files(bool sheets, std::string_view par, std::string_view dat,
-                        std::string_view save,
-                        const std::vector<std::pair<std::string, std::string_view>>& fixed) {
-  std::vector<std::string> taken{"VELDA.PAR"};
+// its first contents. Returns every input of the run that exists, with its contents.
+inline Snapshot place_files(bool sheets, std::string_view par, std::string_view dat,
+                            std::string_view save,
+                            const std::vector<std::pair<std::string, std::string_view>>& fixed) {
+  std::vector<std::string> taken{"VELDA.PAR", ".stderr"};
   put("VELDA.PAR", par);
   for (const auto& f : fixed) taken.push_back(f.first);
   reset_state();
@@ -168,18 +171,31 @@ inline void place_files(bool sheets, std::string_view par, std::string_view dat,
   };
   place("the data file", dat);
   place("the save file", save);
-  reset_state();
   for (const auto& f : fixed) put(f.first, f.second);
+  Snapshot inputs;
+  const common::RunFiles& rf = common::RUNFILES;
+  for (int k = 1; k <= rf.NRF; ++k) {
+    std::string name = rf.NAME(k).trimmed();
+    std::error_code ec;
+    if (rf.USE(k) == common::FILE_INPUT && name != ".stderr" && fs::is_regular_file(name, ec)) {
+      inputs.emplace_back(name, get(name));
+    }
+  }
+  reset_state();
+  return inputs;
 }
 
 // Runs a whole program on the files in the sandbox and checks how it ended: a documented
-// status, at most one line on standard error for a failure and nothing for a success
-// (a scratch file that cannot be deleted adds its own line), and no "FN2" left behind.
-inline void run_and_check(const char* program, void (*body)()) {
+// status, one line on standard error for a failure and nothing for a success, no "FN2"
+// left behind, and every input as it was.
+inline void run_and_check(const char* program, void (*body)(), const Snapshot& inputs) {
   reset_state();
   int status = common::run_program(program, body);
   reset_state();
   bool fn2_left = fs::exists("FN2");
+  for (const auto& in : inputs) {
+    if (get(in.first) != in.second) finding(std::string(program) + " changed its input " + in.first);
+  }
   std::string err = Sandbox::get().leave();
   if (!documented(status)) finding(std::string(program) + " exit status " + std::to_string(status));
   if (fn2_left) finding(std::string(program) + " left FN2 behind");
