@@ -21,6 +21,7 @@
 #include "common/failure.hpp"
 #include "common/program.hpp"
 #include "common/records.hpp"
+#include "common/run_files.hpp"
 #include "contour_map/driver_steps.hpp"
 #include "contour_map/startup.hpp"
 
