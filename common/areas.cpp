@@ -39,7 +39,13 @@ namespace {
 // Zeroes `n` bytes from `p`. The whole pages inside a large area are handed back to the
 // system instead, which gives them back zero-filled when they are next touched: a reset
 // then costs what the run touched, not the hundreds of megabytes the areas span.
+// Only Linux promises zero-filled pages after MADV_DONTNEED on private memory; elsewhere
+// every byte is written.
 void zero_bytes(void* p, std::size_t n) {
+#ifndef __linux__
+  std::memset(p, 0, n);
+  return;
+#endif
   const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p);
   std::uintptr_t lo = (a + page - 1) / page * page;
