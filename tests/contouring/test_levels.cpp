@@ -135,6 +135,22 @@ TEST_F(Contour, HugeLevelCountsTraceOnlyTheActiveLevels) {
 TEST_F(Contour, CountsThatDoNotFitAreRefused) {
   SCALEA.IMARG = 2;
   fill(3, 4, [](double x, double) { return x; });
+  // No sub-cell along either axis: refused before anything is drawn.
+  for (const int nsub : {0, -1}) {
+    try {
+      contouring::CONTOUR_GRID(3, 4, S, common::MAXG, nsub, 1, 1.0f, 1.0f, 0.5f, 2.5f, 1.0f);
+      FAIL() << "sub-cells along x accepted";
+    } catch (const common::Failure& f) {
+      EXPECT_EQ(f.number(), common::ERR_INTERNAL);
+    }
+    try {
+      contouring::CONTOUR_GRID(3, 4, S, common::MAXG, 2, nsub, 1.0f, 1.0f, 0.5f, 2.5f, 1.0f);
+      FAIL() << "sub-cells along y accepted";
+    } catch (const common::Failure& f) {
+      EXPECT_EQ(f.number(), common::ERR_INTERNAL);
+    }
+  }
+  EXPECT_TRUE(CALLS.empty());
   try {
     contour(3, 4, 1, 0.0f, 1.0f, 1.0e-30f);
     FAIL() << "level count accepted";
