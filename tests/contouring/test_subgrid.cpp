@@ -135,7 +135,8 @@ TEST_F(Subgrid, TheSubNodeCacheChangesNoPenCall) {
     std::copy(grid.begin(), grid.end(), common::WORK.F.at(1));
     SUBCACHE.DISABLED = cached == 0;
     SUBCACHE.NEVAL = 0;
-    contour(NYG, NXG, 3, -40.0f, 40.0f, 5.0f);
+    // Three sub-cells per cell along x and two along y.
+    ct::CONTOUR_GRID(NYG, NXG, S, common::MAXG, 3, 2, 1.0f, 1.0f, -40.0f, 40.0f, 5.0f);
     runs[cached] = CALLS;
     evals[cached] = SUBCACHE.NEVAL;
   }
@@ -148,7 +149,7 @@ TEST_F(Subgrid, TheSubNodeCacheChangesNoPenCall) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(runs[0][k].y), std::bit_cast<std::uint32_t>(runs[1][k].y)) << k;
   }
   // Each sub-node is evaluated at most once per sheet with the cache.
-  EXPECT_LE(evals[1], (12L * 3 + 1) * (10L * 3 + 1));
+  EXPECT_LE(evals[1], (12L * 3 + 1) * (10L * 2 + 1));
   EXPECT_LT(evals[1], evals[0]);
 }
 
