@@ -5,19 +5,10 @@
 
 namespace e2e {
 
-// Parameter records 4 onwards for a map with the grid switch off (no fit): scale,
-// margin option, save switch and name, the radius block, extent, origin, sheets and
-// the drawing records.
-inline std::string par_tail_no_grid() {
-  return "1.0 4.0\n"
-         "0\n"
-         "2\n"
-         "'fit.sav'\n"
-         "0\n"
-         "1.0\n"
-         "0 0\n"
-         "0 0\n"
-         "1 1\n"
+// Parameter records 14 onwards: one sheet of 20 sections named "sheet1.scr", colours
+// off, the offset, title height, levels, ticks and labels, no posted points.
+inline std::string par_sheet_records() {
+  return "1 1\n"
          "20\n"
          "'sheet1.scr'\n"
          "0\n"
@@ -30,6 +21,21 @@ inline std::string par_tail_no_grid() {
          "10.0\n"
          "5\n"
          "0\n";
+}
+
+// Parameter records 4 onwards for a map with the grid switch off (no fit): scale,
+// margin option, save switch and name, the radius block, extent, origin, sheets and
+// the drawing records.
+inline std::string par_tail_no_grid() {
+  return "1.0 4.0\n"
+         "0\n"
+         "2\n"
+         "'fit.sav'\n"
+         "0\n"
+         "1.0\n"
+         "0 0\n"
+         "0 0\n" +
+         par_sheet_records();
 }
 
 // A small data file: title, four points, no faults, no boundary lines.

@@ -15,7 +15,7 @@ using e2e::RunDir;
 // two of them reach each other, so every coefficient is its centred value (ZMEAN = 25).
 const std::string kFourPoints = e2e::small_data();
 
-// Parameter file with the given grid switch, save switch and radius block.
+// Parameter file with the given grid switch, save switch and radius block, and one sheet.
 std::string par(int igrid, int isave, const std::string& block) {
   return "'pts.dat'\n'x'\n0.0 0 " + std::to_string(igrid) +
          "\n"
@@ -26,7 +26,7 @@ std::string par(int igrid, int isave, const std::string& block) {
          "'fit.sav'\n" +
          block +
          "0 0\n"
-         "0 0\n";
+         "0 0\n" + e2e::par_sheet_records();
 }
 
 const char* kSaveFile =
