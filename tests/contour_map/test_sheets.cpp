@@ -11,6 +11,8 @@
 #include "contour_map/sheet_content.hpp"
 #include "contour_map/sheet_frame.hpp"
 #include "contour_map/sheet_layout.hpp"
+#include "contour_map/sheet_loop.hpp"
+#include "surface/surface_eval.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -254,6 +256,98 @@ TEST(SheetContent, BorderCrossingsOfABoundarySegment) {
   EXPECT_FLOAT_EQ(y1, 6.0f);
   contour_map::SHEET_CROSSINGS(-5, 20, 5, 25, 10, 10, NC, x1, y1, x2, y2);
   EXPECT_EQ(NC, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// One point at (10, 20) of the working frame with a wide radius, one fault and one
+// boundary line, for the shift into a sheet and the grid.
+class SheetGrid : public test_support::AreasInTempDir {
+ protected:
+  void SetUp() override {
+    AreasInTempDir::SetUp();
+    POINTSET.NP = 1;
+    POINTSET.X(1) = 10.0f;
+    POINTSET.Y(1) = 20.0f;
+    POINTSET.DA(1) = 2.0;
+    POINTSET.ZMEAN = 5.0f;
+    RADIUS.RS = 100.0f;
+    RADIUS.RS2 = 10000.0f;
+    SCALEA.SCALE = 2.0f;
+    FAULTSET.NF = 1;
+    FAULTSET.NVC(1) = 2;
+    FAULTSET.XF(1) = 1.5f, FAULTSET.YF(1) = 2.5f;
+    FAULTSET.XF(2) = 7.25f, FAULTSET.YF(2) = 30.0f;
+    BOUNDSET.NB = 1;
+    BOUNDSET.NBP(1) = 2;
+    BOUNDSET.XB(1) = 3.0f, BOUNDSET.YB(1) = 4.0f;
+    BOUNDSET.XB(2) = 50.0f, BOUNDSET.YB(2) = 60.0f;
+    d_.NBT = 2;
+    MAPOPT.IGRID = 1;
+  }
+  DriverState d_;
+};
+
+TEST_F(SheetGrid, ShiftIntoTheSheetAndBack) {
+  ORIGIN.X0 = 0.3f;
+  ORIGIN.Y0 = 12.0f;
+  contour_map::SHIFT_INTO_SHEET(1, d_);
+  EXPECT_EQ(POINTSET.X(1), 10.0f - 0.3f);
+  EXPECT_EQ(POINTSET.Y(1), 8.0f);
+  EXPECT_EQ(FAULTSET.XF(2), 7.25f - 0.3f);
+  EXPECT_EQ(FAULTGAP.XFS(2), 2.0f * (7.25f - 0.3f));  // drawing units of the sheet
+  EXPECT_EQ(FAULTGAP.YFS(1), 2.0f * (2.5f - 12.0f));
+  EXPECT_EQ(BOUNDSET.XB(2), 50.0f - 2.0f * 0.3f);     // already in drawing units
+  EXPECT_EQ(BOUNDSET.YB(1), 4.0f - 24.0f);
+  contour_map::SHIFT_BACK(1, d_);
+  EXPECT_FLOAT_EQ(POINTSET.X(1), 10.0f);
+  EXPECT_EQ(POINTSET.Y(1), 20.0f);
+  EXPECT_FLOAT_EQ(FAULTSET.XF(2), 7.25f);
+  EXPECT_FLOAT_EQ(BOUNDSET.XB(2), 50.0f);
+  EXPECT_EQ(BOUNDSET.YB(1), 4.0f);
+}
+
+TEST_F(SheetGrid, NodesOfBothMarginCasesAndTheirPlaceInS) {
+  SheetState s;
+  s.NXI = 4;
+  s.NYI = 3;
+  s.WXS = 8.0f;
+  s.WYS = 6.0f;
+  GridView<float> S(WORK.F.at(1), MAXG, static_cast<long>(MAXG) * MAXG);
+  for (int imarg : {0, 1}) {
+    SCOPED_TRACE(imarg);
+    contour_map::NODE_RANGES(s, imarg, SCALEA.SCALE);
+    contour_map::EVALUATE_GRID(S, s);
+    float z = 0;
+    const int o = imarg == 0 ? 2 : 0;
+    surface::SURFACE_AT(0.0f, 0.0f, z);
+    EXPECT_EQ(S(1 + o, 1 + o), z);  // the sheet's lower left corner
+    surface::SURFACE_AT(8.0f, 4.0f, z);
+    EXPECT_EQ(S(3 + o, 5 + o), z);  // row along y, column along x
+    if (imarg == 0) {
+      surface::SURFACE_AT(-4.0f, -4.0f, z);
+      EXPECT_EQ(S(1, 1), z);  // two nodes beyond the corner
+      surface::SURFACE_AT(12.0f, 10.0f, z);
+      EXPECT_EQ(S(s.M4, s.N4), z);
+    }
+  }
+}
+
+TEST_F(SheetGrid, ValueThatIsNotFiniteIsRefused) {
+  POINTSET.DA(1) = 1.0E300;
+  SheetState s;
+  s.NXI = s.NYI = 3;
+  s.WXS = s.WYS = 30.0f;
+  contour_map::NODE_RANGES(s, 1, SCALEA.SCALE);
+  GridView<float> S(WORK.F.at(1), MAXG, static_cast<long>(MAXG) * MAXG);
+  try {
+    contour_map::EVALUATE_GRID(S, s);
+    FAIL() << "no refusal";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.number(), ERR_NOT_FINITE);
+  }
 }
 
 }  // namespace
