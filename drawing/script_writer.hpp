@@ -18,7 +18,11 @@ void SCRIPT_PLOT(float X, float Y, int IPEN);
 // Closes the previous script (ISHEET > 1), opens SHEETNAME(ISHEET) and writes its header.
 void OPEN_SHEET_OUTPUT(const common::Array1<common::Text, common::MAXSHT>& SHEETNAME, int ISHEET);
 
-// The script's number form of v: .ddddddE+dd (11 characters, 12 with a minus sign).
+// The script's number form of v: .ddddddE+dd (11 characters, 12 with a minus sign);
+// a value that is not finite is a field of eleven asterisks.
 std::string script_number(float v);
+// The 11-character form alone, for widths, heights and rotations: a negative value does
+// not fit it and fills it with asterisks.
+std::string script_number_unsigned(float v);
 
 }  // namespace drawing
