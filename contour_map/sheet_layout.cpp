@@ -1,8 +1,8 @@
 // Sheet layout: records 14 to 16, the sections of a sheet's sides, the grid steps and the
 // node ranges of both margin cases. A layout without a usable grid (no sections, a sheet
-// extent of 0 or less), more sheets than the 54 names have room for, and two sheets (or a
-// sheet and another output of the run) sharing one script name are refused before any
-// sheet is written.
+// extent of 0 or less), more sheets than the 54 names have room for, two sheets sharing
+// one script name and a script named like the scratch file are refused before any sheet
+// is written.
 #include "contour_map/sheet_layout.hpp"
 
 #include <algorithm>
@@ -29,9 +29,10 @@ namespace {
 // A sheet extent that gives no area to draw on (0 or less, or not finite).
 bool unusable_extent(float v) { return !(v > 0.0f) || !std::isfinite(v); }
 
-// Two scripts of one run under the same name would leave only the last; nor may a
-// script take the name of another file that the run writes.
-void check_sheet_names(const SheetState& s, const DriverState& d) {
+// Two scripts of one run under the same name would leave only the last, and a script
+// named like the scratch file would be deleted with it at the end of the run. (The
+// script writer refuses a script that is another file the run reads or writes.)
+void check_sheet_names(const SheetState& s) {
   const Texts& t = TEXTS;
   for (int k = 1; k <= s.NSHT; ++k) {
     const std::string name = t.SHEETNAME(k).trimmed();
@@ -41,11 +42,11 @@ void check_sheet_names(const SheetState& s, const DriverState& d) {
                       " have the same script name \"" + name + "\"");
       }
     }
-    const bool save_written = MAPOPT.IGRID != 0 && d.ISAVE == 0;
-    if (name == "PLOT.DAT" || name == "CHEKPF.DAT" || name == "FN2" ||
-        (save_written && name == t.SAVEFILE.trimmed())) {
-      refuse_layout("the script of sheet " + std::to_string(k) + " is named like the file \"" +
-                    name + "\" that the run writes");
+    if (name == "FN2") {
+      throw Failure(ERR_SAME_FILE,
+                    "a sheet script cannot be the scratch file \"FN2\", deleted at the end "
+                    "of the run",
+                    name);
     }
   }
 }
@@ -149,7 +150,7 @@ void SHEET_LAYOUT(const DriverState& d, SheetState& s, int& N4) {
     ListRead(UNITS.PAR).end();
   }
   if (!sheets) return;
-  check_sheet_names(s, d);
+  check_sheet_names(s);
 
   NODE_RANGES(s, SCALEA.IMARG, SCALE);
   N4 = s.N4;
