@@ -23,6 +23,7 @@ PlotMask PLOTMASK;
 ScriptWriter SCRIPTW;
 ColourTable COLTAB;
 FaultPen FAULTPEN;
+PointIndex PINDEX;
 Work WORK;
 SolverBuffers BUFFERS;
 Reorder REORDER;
@@ -74,6 +75,7 @@ void reset_areas() {
   zero(SCRIPTW);
   zero(COLTAB);
   zero(FAULTPEN);
+  zero(PINDEX);
   zero(WORK);
   zero(BUFFERS);
   zero(REORDER);

@@ -127,6 +127,34 @@ struct FaultPen {
   Array1<float, 100> FPEN;
 };
 
+// The points in buckets of a uniform grid, for the surface evaluation: built by
+// surface::INDEX_POINTS for the points, NP and RS as they stand (surface/surface_eval.hpp
+// says when it must be rebuilt). Buckets are numbered by row from the bottom, then by
+// column from the left: bucket (r, c), r from 0 and c from 0, is number r * NBX + c + 1; the
+// number after the last holds the points without a finite position.
+struct PointIndex {
+  int VALID = 0;          // 1 while built; 0 before the first build and once found stale
+  int NPI = 0;            // NP at the build
+  float RSI = 0.0f;       // RS at the build
+  int NBX = 0, NBY = 0;   // buckets along x and along y
+  double XLO = 0.0;       // lower left corner of bucket 1
+  double YLO = 0.0;
+  double H = 0.0;         // side of a bucket
+  // Bucket b holds LIST(FIRST(b)) .. LIST(FIRST(b + 1) - 1), in increasing point number.
+  Array1<int, MAXBK + 2> FIRST;
+  Array1<int, MAXPT> LIST;
+  Array1<float, MAXPT> XL, YL;  // X, Y of LIST(k) at the build
+  // Points whose position every evaluation compares with the one they had at the build.
+  static constexpr int NKS = 10;
+  Array1<int, NKS> KS;
+  Array1<float, NKS> XKS, YKS;
+  int NEXTCHECK = 0;  // where the next partial check of debug builds starts (from 0)
+  // Scratch of one evaluation: one bit per point to visit (bit i - 1 for point i), and
+  // one bit per non-zero word of MARK.
+  Array0<std::uint64_t, MAXPT / 64 + 1> MARK;
+  Array0<std::uint64_t, MAXPT / 4096 + 1> MARKW;
+};
+
 // The work area of MAXW words. A word holds an integer or a real; the two kinds are
 // kept in parallel arrays over the same word numbers so that no word is ever
 // reinterpreted: IDP and IPERM use the integer words, the grid S and the ordering
@@ -185,6 +213,7 @@ extern PlotMask PLOTMASK;
 extern ScriptWriter SCRIPTW;
 extern ColourTable COLTAB;
 extern FaultPen FAULTPEN;
+extern PointIndex PINDEX;
 extern Work WORK;
 extern SolverBuffers BUFFERS;
 extern Reorder REORDER;

@@ -14,5 +14,6 @@ constexpr int MAXW = 1638000;       // words of WORK and values of each solver b
 constexpr int MAXCROSS = 10000;     // contour crossings recorded per level
 constexpr int MAXQ = 1000;          // query points of the point-value program
 constexpr int TEXTLEN = 80;         // file names, sheet names and the title
+constexpr int MAXBK = 65536;        // buckets of the point index of the surface evaluation
 
 }  // namespace common

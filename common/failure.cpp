@@ -56,4 +56,10 @@ int INT(double v, const char* what) {
   return static_cast<int>(v);
 }
 
+void refuse_not_finite(double value, const std::string& what, const std::string& file,
+                       long record) {
+  const char* v = std::isnan(value) ? "not a number" : (value > 0 ? "+infinity" : "-infinity");
+  throw Failure(ERR_NOT_FINITE, what + " is " + v, file, record);
+}
+
 }  // namespace common

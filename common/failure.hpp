@@ -2,6 +2,7 @@
 // impossible state. Only the main programs catch it.
 #pragma once
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -53,5 +54,16 @@ std::string failure_line(const char* program, const Failure& f);
 // that is not finite or does not fit in 32 bits instead of invoking undefined
 // behaviour. `what` names the value in the message.
 int INT(double v, const char* what = "value");
+
+// Refuses (ERR_NOT_FINITE) a value that is not finite: `what` names it in the message,
+// `file` and `record` say where it came from when they are known.
+[[noreturn]] void refuse_not_finite(double value, const std::string& what,
+                                    const std::string& file = {}, long record = 0);
+
+// Refuses a value that is not finite (infinite or not a number) before it is used or
+// written.
+inline void require_finite(double value, const char* what) {
+  if (!std::isfinite(value)) refuse_not_finite(value, what);
+}
 
 }  // namespace common

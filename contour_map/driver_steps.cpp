@@ -1,6 +1,10 @@
 #include "contour_map/driver_steps.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "common/areas.hpp"
 #include "common/capacities.hpp"
@@ -22,10 +26,30 @@ namespace {
   throw Failure(ERR_CAPACITY, what, UNITS.DAT.name(), UNITS.DAT.record());
 }
 
-// Occupancy of the coarse cells of the automatic radius. A point on a shared cell
-// edge occupies both cells, so a point occupies at most four cells and more cells
-// than four per point always leave one empty.
-Array1<unsigned char, 4 * MAXPT> OCCUPIED;
+}  // namespace
+
+namespace {
+
+// Refuses (ERR_NOT_FINITE) a coordinate or value of the data file that is not finite
+// where it is used: "<what> <k> <where>".
+void require_finite_at(float v, const char* what, int k, const char* where) {
+  if (!std::isfinite(v)) {
+    refuse_not_finite(v, std::string(what) + " " + std::to_string(k) + " " + where,
+                      UNITS.DAT.name());
+  }
+}
+
+// Refuses (ERR_NOT_FINITE) a support radius that is not a finite number above 0, before
+// anything is fitted with it; `file` is where it came from.
+void require_usable_radius(const std::string& file) {
+  const Radius& r = RADIUS;
+  if (std::isfinite(r.RS2) && r.RS2 > 0.0f && std::isfinite(r.RS) && r.RS > 0.0f) return;
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "RS2 = %.7g, RS = %.7g", static_cast<double>(r.RS2),
+                static_cast<double>(r.RS));
+  throw Failure(ERR_NOT_FINITE,
+                std::string("the support radius is not a finite number above 0: ") + buf, file);
+}
 
 }  // namespace
 
@@ -41,6 +65,9 @@ void READ_POINTS(int& NP, View1<std::int32_t>& IDP, DriverState& d) {
   for (;;) {
     ++k;
     if (k > IDP.n) refuse_data("more point records than the counting pass found");
+    // Items that a record leaves unread keep their previous values: the identifier and
+    // x, y those of the record before, as in the counting pass.
+    IDP(k) = k > 1 ? IDP(k - 1) : 0;
     READ(UNITS.DAT, IDP(k), x, y, p.Z(k));
     if (IDP(k) != 0) {
       if (x < d.XMIN) d.XMIN = x;
@@ -56,6 +83,8 @@ void READ_POINTS(int& NP, View1<std::int32_t>& IDP, DriverState& d) {
       p.Y(k) = y;
     }
     if (IDP(k) == 0) break;
+    require_finite_at(p.X(k), "x of point record", k, "turned by the map rotation");
+    require_finite_at(p.Y(k), "y of point record", k, "turned by the map rotation");
   }
   NP = k - 1;
   p.NP = NP;
@@ -77,11 +106,11 @@ void READ_SCALE_AND_FAULTS(DriverState& d) {
   READ(UNITS.PAR, SCALEA.IMARG);
   if (f.NF > 0) SCALEA.IMARG = 1;
   if (f.NF > MAXNF) refuse_data("more than 99 faults");
+  int NV = 0;  // a record without a count keeps the previous fault's
   for (int k = 1; k <= f.NF; ++k) {
     READ(UNITS.DAT, FW(k));
     if (FW(k) > 0.1f) FW(k) = 0.1f;
     READ(UNITS.DAT, f.IFA(k), f.IFB(k));
-    int NV = 0;
     READ(UNITS.DAT, NV);
     if (NV < 0) {
       throw Failure(ERR_VALUE, "negative vertex count of fault " + std::to_string(k),
@@ -99,6 +128,8 @@ void READ_SCALE_AND_FAULTS(DriverState& d) {
         float xr = f.XF(i), yr = f.YF(i);
         f.XF(i) = xr * r.COSA + yr * r.SINA;
         f.YF(i) = yr * r.COSA - xr * r.SINA;
+        require_finite_at(f.XF(i), "x of fault vertex", i, "turned by the map rotation");
+        require_finite_at(f.YF(i), "y of fault vertex", i, "turned by the map rotation");
       }
     }
   }
@@ -145,6 +176,19 @@ void WORKING_FRAME(int NP, DriverState& d, bool shift_boundaries) {
   for (int k = 1; k <= NP; ++k) p.Z(k) -= p.ZMEAN;
   d.WXD = xbig - d.XSH;
   d.WYD = ybig - d.YSH;
+  // Turning and shifting can carry a coordinate, and the centring a value, beyond
+  // single precision: nothing that is not finite goes into the fit or onto a sheet.
+  for (int k = 1; k <= NP; ++k) {
+    require_finite_at(p.X(k), "x of point record", k, "in the working frame");
+    require_finite_at(p.Y(k), "y of point record", k, "in the working frame");
+    require_finite_at(p.Z(k), "value of point record", k, "less the mean of the values");
+  }
+  if (f.NF > 0) {
+    for (int i = 1; i <= f.NVC(f.NF); ++i) {
+      require_finite_at(f.XF(i), "x of fault vertex", i, "in the working frame");
+      require_finite_at(f.YF(i), "y of fault vertex", i, "in the working frame");
+    }
+  }
 }
 
 namespace {
@@ -160,48 +204,218 @@ void cell_counts(int NSEC, float W, float H, int& NXC, int& NYC) {
   }
 }
 
-// Cells lo..hi (within 1..n) whose bounds may hold v, allowing for the rounding of
-// the single-precision bounds.
-void candidate_range(float v, float v0, float step, int n, int& lo, int& hi) {
-  double eps = 1.0E-6 * (std::fabs(static_cast<double>(v)) + std::fabs(static_cast<double>(v0)) +
-                         static_cast<double>(step) * n);
-  double a = std::floor((v - eps - v0) / step) + 1.0;
-  double b = std::floor((v + eps - v0) / step) + 1.0;
-  lo = a < 1.0 ? 1 : (a > n ? n + 1 : static_cast<int>(a));
-  hi = b > n ? n : (b < 1.0 ? 0 : static_cast<int>(b));
-}
+// One axis of the coarse cells: cell i (1..N) spans V0 + (i - 1) STEP to V0 + i STEP,
+// both bounds in single precision and both included. LO and HI bound the padded box
+// exactly (in double), as the rounded bounds only approximate it.
+struct CellAxis {
+  float V0 = 0, STEP = 0;
+  int N = 0;
+  double LO = 0, HI = 0;
+  float bound(int m) const { return V0 + static_cast<float>(m) * STEP; }
+};
 
-// True when every coarse cell holds at least one point (raw positions XR, YR).
-bool all_cells_occupied(int NP, const DriverState& d) {
-  const PointSet& p = POINTSET;
-  const Rotation& r = ROTATION;
-  const int ncell = d.NXC * d.NYC;
-  for (int c = 1; c <= ncell; ++c) OCCUPIED(c) = 0;
-  const float x0 = d.XMIN - 0.1f;
-  const float y0 = d.YMIN - 0.1f;
-  for (int k = 1; k <= NP; ++k) {
-    float xr = (p.X(k) + d.XSH) * r.COSA - (p.Y(k) + d.YSH) * r.SINA;
-    float yr = (p.Y(k) + d.YSH) * r.COSA + (p.X(k) + d.XSH) * r.SINA;
-    // Candidate cells by division, widened by the rounding of the bounds; each is then
-    // decided by its exact bounds.
-    int ilo, ihi, jlo, jhi;
-    candidate_range(xr, x0, d.DXC, d.NXC, ilo, ihi);
-    candidate_range(yr, y0, d.DYC, d.NYC, jlo, jhi);
-    for (int j = jlo; j <= jhi; ++j) {
-      float ylo = y0 + static_cast<float>(j - 1) * d.DYC;
-      float yhi = y0 + static_cast<float>(j) * d.DYC;
-      if (yr < ylo || yr > yhi) continue;
-      for (int i = ilo; i <= ihi; ++i) {
-        float xlo = x0 + static_cast<float>(i - 1) * d.DXC;
-        float xhi = x0 + static_cast<float>(i) * d.DXC;
-        if (xr < xlo || xr > xhi) continue;
-        OCCUPIED((j - 1) * d.NXC + i) = 1;
-      }
+// The cells FIRST..LAST of one axis whose bounds hold v (none: FIRST > LAST). The
+// bounds grow with the cell number, so these cells are consecutive. A value inside the
+// padded box beyond the outermost bound (one the rounding of the bounds left out)
+// belongs to the outermost cell on its side.
+void cells_holding(float v, const CellAxis& a, int& FIRST, int& LAST) {
+  FIRST = 1;
+  LAST = 0;
+  if (!(v == v)) return;
+  if (v < a.bound(0)) {
+    if (static_cast<double>(v) >= a.LO) FIRST = LAST = 1;
+    return;
+  }
+  if (v > a.bound(a.N)) {
+    if (static_cast<double>(v) <= a.HI) FIRST = LAST = a.N;
+    return;
+  }
+  int lo = 1, hi = a.N;  // the first cell whose upper bound is at least v
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (a.bound(mid) >= v) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
     }
   }
-  for (int c = 1; c <= ncell; ++c)
-    if (OCCUPIED(c) == 0) return false;
+  FIRST = lo;
+  hi = a.N;  // the last cell whose lower bound is at most v
+  while (lo < hi) {
+    const int mid = lo + (hi - lo + 1) / 2;
+    if (a.bound(mid - 1) <= v) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  LAST = lo;
+}
+
+// An upper bound of how far the single-precision bounds of an axis can stray from
+// their exact values V0 + m STEP, for any number of cells: the rounding of the cell
+// number, of its product with STEP and of the sum.
+double bound_error(const CellAxis& a, float extent) {
+  return 2.5e-7 * static_cast<double>(extent) + 1.0e-7 * std::fabs(static_cast<double>(a.V0)) +
+         1.0e-30;
+}
+
+// The cells that each point occupies, as a range of columns and of rows.
+Array1<std::int32_t, MAXPT> CX1, CX2, CY1, CY2;
+
+// Scratch of the coverage test: the column events of the sweep (column, +1 or -1 and
+// the point), the row breakpoints and a tree of cover counts over the row segments.
+struct SweepEvent {
+  std::int32_t col, delta, point;
+};
+Array1<SweepEvent, 2 * MAXPT> EVENTS;
+Array1<std::int32_t, 2 * MAXPT + 2> ROWCUT;
+Array1<std::int32_t, 4 * (2 * MAXPT + 2)> TMIN, TADD;
+
+void tree_add(int node, int l, int r, int ql, int qr, int v) {
+  if (qr < l || r < ql) return;
+  if (ql <= l && r <= qr) {
+    TMIN(node) += v;
+    TADD(node) += v;
+    return;
+  }
+  const int mid = l + (r - l) / 2;
+  tree_add(2 * node, l, mid, ql, qr, v);
+  tree_add(2 * node + 1, mid + 1, r, ql, qr, v);
+  TMIN(node) = std::min(TMIN(2 * node), TMIN(2 * node + 1)) + TADD(node);
+}
+
+int row_segment(int row, int nseg) {
+  // Index (1-based) of the row segment that starts at `row`.
+  const std::int32_t* first = ROWCUT.at(1);
+  return static_cast<int>(std::lower_bound(first, first + nseg + 1, row) - first) + 1;
+}
+
+// True when every cell of NX columns and NY rows is occupied by a point, the points
+// occupying the cell ranges CX1..CX2 by CY1..CY2 (empty ranges for none): a sweep over
+// the columns keeps a cover count for each stretch of rows.
+bool all_cells_occupied(int NP, int NX, int NY) {
+  int ne = 0, nc = 0;
+  ROWCUT(++nc) = 1;
+  ROWCUT(++nc) = NY + 1;
+  for (int k = 1; k <= NP; ++k) {
+    if (CX1(k) > CX2(k) || CY1(k) > CY2(k)) continue;
+    EVENTS(++ne) = {CX1(k), 1, k};
+    EVENTS(++ne) = {CX2(k) + 1, -1, k};
+    ROWCUT(++nc) = CY1(k);
+    ROWCUT(++nc) = CY2(k) + 1;
+  }
+  if (ne == 0) return false;
+  std::sort(ROWCUT.at(1), ROWCUT.at(1) + nc);
+  const int ncut = static_cast<int>(std::unique(ROWCUT.at(1), ROWCUT.at(1) + nc) - ROWCUT.at(1));
+  const int nseg = ncut - 1;  // row segments ROWCUT(s) .. ROWCUT(s + 1) - 1
+  for (int node = 1; node <= 4 * nseg; ++node) TMIN(node) = TADD(node) = 0;
+  std::sort(EVENTS.at(1), EVENTS.at(1) + ne,
+            [](const SweepEvent& a, const SweepEvent& b) { return a.col < b.col; });
+  int col = 1;  // first column not yet judged
+  for (int e = 1; e <= ne;) {
+    const int at = EVENTS(e).col;
+    if (at > col) {
+      if (col <= NX && TMIN(1) < 1) return false;
+      col = at;
+    }
+    for (; e <= ne && EVENTS(e).col == at; ++e) {
+      const int k = EVENTS(e).point;
+      const int s1 = row_segment(CY1(k), nseg), s2 = row_segment(CY2(k) + 1, nseg) - 1;
+      tree_add(1, 1, nseg, s1, s2, EVENTS(e).delta);
+    }
+  }
+  return col > NX;
+}
+
+// Cover counts of a layout of at most this many cells (counting one column and one row
+// more), for the direct test below.
+constexpr int kGridCap = 1 << 20;
+Array1<std::int32_t, kGridCap> COVER;
+
+// The same test as all_cells_occupied for a small layout, directly: each point adds 1 to
+// the cells of its range (through the corners of the range and running sums).
+bool all_small_cells_occupied(int NP, int NX, int NY) {
+  const int stride = NX + 1;
+  auto at = [stride](int i, int j) -> std::int32_t& { return COVER((j - 1) * stride + i); };
+  for (int c = 1; c <= stride * (NY + 1); ++c) COVER(c) = 0;
+  for (int k = 1; k <= NP; ++k) {
+    if (CX1(k) > CX2(k) || CY1(k) > CY2(k)) continue;
+    ++at(CX1(k), CY1(k));
+    --at(CX2(k) + 1, CY1(k));
+    --at(CX1(k), CY2(k) + 1);
+    ++at(CX2(k) + 1, CY2(k) + 1);
+  }
+  for (int j = 1; j <= NY; ++j) {
+    for (int i = 1; i <= NX; ++i) {
+      std::int32_t& v = at(i, j);
+      if (i > 1) v += at(i - 1, j);
+      if (j > 1) v += at(i, j - 1);
+      if (i > 1 && j > 1) v -= at(i - 1, j - 1);
+      if (v < 1) return false;
+    }
+  }
   return true;
+}
+
+// A lower bound of the number of cells of positive width along one axis: together they
+// span the box less the error of the bounds, each at most STEP and twice that error.
+double positive_cells(float extent, float step, double err) {
+  const double room = static_cast<double>(extent) * (1.0 - 0x1p-24) - err;
+  return room > 0.0 ? room / (static_cast<double>(step) + 2.0 * err) : 0.0;
+}
+
+// Sorted coordinates of the points along one axis (scratch of the search's start).
+Array1<float, MAXPT> SORTED;
+
+// Along one axis whose sorted point coordinates are SORTED(1..NP): the widest stretch
+// of exact cell positions that all round to one value that no point takes, less the
+// error of the products of the cell number and STEP on either side. Once four cell
+// steps fit into it, two neighbouring inner bounds round to that value, and the cells
+// of the column (row) between them, no wider than a point, stay empty. 0 when there is
+// no such value.
+double empty_value_stretch(int NP, float V0, float extent) {
+  const double top = static_cast<double>(V0) + static_cast<double>(extent) * (1.0 - 0x1p-24);
+  const double err = 2.0e-7 * static_cast<double>(extent) + 1.0e-30;
+  auto taken = [NP](float v) {
+    const float* first = SORTED.at(1);
+    return std::binary_search(first, first + NP, v);
+  };
+  double best = 0.0;
+  // The widest rounding intervals lie at the largest magnitudes: look from both ends.
+  for (int dir : {-1, 1}) {
+    float v = dir < 0 ? std::nextafter(static_cast<float>(top), -INFINITY)
+                      : std::nextafter(V0, INFINITY);
+    for (int step = 0; step <= NP + 2 && std::isfinite(v); ++step) {
+      const float below = std::nextafter(v, -INFINITY), above = std::nextafter(v, INFINITY);
+      const double lo = (static_cast<double>(below) + v) / 2.0;
+      const double hi = (static_cast<double>(above) + v) / 2.0;
+      if (lo <= static_cast<double>(V0) || hi >= top) {
+        if ((dir < 0 && lo <= static_cast<double>(V0)) || (dir > 0 && hi >= top)) break;
+      } else if (!taken(v)) {
+        best = std::max(best, hi - lo - 2.0 * err);
+        break;
+      }
+      v = dir < 0 ? below : above;
+    }
+  }
+  return best;
+}
+
+// True when no point set of NP points can occupy every cell with NSEC cells along the
+// longer side: one point lies in at most two cells of positive width along each axis,
+// and every cell of positive width along both must hold one; or the bounds of a column
+// (row) round together to a value that no point takes. The test only grows more
+// certain with NSEC, as the cells narrow.
+bool never_filled(int NSEC, float W, float H, double errx, double erry, int NP, double gapx,
+                  double gapy) {
+  int NXC = 0, NYC = 0;
+  cell_counts(NSEC, W, H, NXC, NYC);
+  const float DXC = W / static_cast<float>(NXC), DYC = H / static_cast<float>(NYC);
+  const double nx = positive_cells(W, DXC, errx);
+  const double ny = positive_cells(H, DYC, erry);
+  return nx > 2.0 * NP || ny > 2.0 * NP || nx * ny > 4.0 * NP ||
+         4.0 * static_cast<double>(DXC) < gapx || 4.0 * static_cast<double>(DYC) < gapy;
 }
 
 }  // namespace
@@ -209,10 +423,48 @@ bool all_cells_occupied(int NP, const DriverState& d) {
 void AUTOMATIC_RADIUS(int NP, View1<std::int32_t>& IPERM, DriverState& d) {
   PointSet& p = POINTSET;
   Reorder& s = REORDER;
+  const Rotation& r = ROTATION;
   const float W = (d.XMAX - d.XMIN) + 0.2f;
   const float H = (d.YMAX - d.YMIN) + 0.2f;
-  // More cells along one side than four per point always leave a cell empty.
-  if (d.NSECR > 4 * NP) d.NSECR = 4 * NP;
+  if (!std::isfinite(W) || !std::isfinite(H)) {
+    throw Failure(ERR_NOT_FINITE, "the data box is too large for single precision");
+  }
+  CellAxis ax, ay;
+  ax.V0 = d.XMIN - 0.1f;
+  ay.V0 = d.YMIN - 0.1f;
+  ax.LO = static_cast<double>(d.XMIN) - 0.1;
+  ax.HI = static_cast<double>(d.XMAX) + 0.1;
+  ay.LO = static_cast<double>(d.YMIN) - 0.1;
+  ay.HI = static_cast<double>(d.YMAX) + 0.1;
+  const double errx = bound_error(ax, W), erry = bound_error(ay, H);
+  double gapx = 0.0, gapy = 0.0;
+  if (d.NSECR > 1) {
+    for (int k = 1; k <= NP; ++k) {
+      SORTED(k) = (p.X(k) + d.XSH) * r.COSA - (p.Y(k) + d.YSH) * r.SINA;
+    }
+    std::sort(SORTED.at(1), SORTED.at(1) + NP);
+    gapx = empty_value_stretch(NP, ax.V0, W);
+    for (int k = 1; k <= NP; ++k) {
+      SORTED(k) = (p.Y(k) + d.YSH) * r.COSA + (p.X(k) + d.XSH) * r.SINA;
+    }
+    std::sort(SORTED.at(1), SORTED.at(1) + NP);
+    gapy = empty_value_stretch(NP, ay.V0, H);
+  }
+  // From some number of cells along the longer side on, a cell is always left empty:
+  // the search may start below it without changing its result.
+  auto never = [&](int n) { return never_filled(n, W, H, errx, erry, NP, gapx, gapy); };
+  if (d.NSECR > 1 && never(d.NSECR)) {
+    int lo = 1, hi = d.NSECR;  // never(hi); lo = 1 or not never(lo)
+    while (hi - lo > 1) {
+      const int mid = lo + (hi - lo) / 2;
+      if (never(mid)) {
+        hi = mid;
+      } else {
+        lo = mid;
+      }
+    }
+    d.NSECR = lo;
+  }
   for (;;) {
     cell_counts(d.NSECR, W, H, d.NXC, d.NYC);
     d.DXC = W / static_cast<float>(d.NXC);
@@ -220,11 +472,36 @@ void AUTOMATIC_RADIUS(int NP, View1<std::int32_t>& IPERM, DriverState& d) {
     // One cell spans the whole padded box: the search ends there even when points
     // moved off faults lie beyond the box.
     if (d.NSECR <= 1) break;
-    if (static_cast<long>(d.NXC) * d.NYC <= 4L * NP && all_cells_occupied(NP, d)) break;
+    ax.STEP = d.DXC;
+    ax.N = d.NXC;
+    ay.STEP = d.DYC;
+    ay.N = d.NYC;
+    const long cells = static_cast<long>(d.NXC) * d.NYC;
+    // Bounds that grow strictly let a point occupy at most two cells along each side.
+    const bool strict = static_cast<double>(d.DXC) > 2.0 * errx &&
+                        static_cast<double>(d.DYC) > 2.0 * erry;
+    if (!(strict && cells > 4L * NP)) {
+      double area = 0.0;
+      for (int k = 1; k <= NP; ++k) {
+        const float xr = (p.X(k) + d.XSH) * r.COSA - (p.Y(k) + d.YSH) * r.SINA;
+        const float yr = (p.Y(k) + d.YSH) * r.COSA + (p.X(k) + d.XSH) * r.SINA;
+        cells_holding(xr, ax, CX1(k), CX2(k));
+        cells_holding(yr, ay, CY1(k), CY2(k));
+        area += static_cast<double>(std::max(0, CX2(k) - CX1(k) + 1)) *
+                std::max(0, CY2(k) - CY1(k) + 1);
+      }
+      const bool small = (static_cast<long>(d.NXC) + 1) * (d.NYC + 1) <= kGridCap;
+      if (area >= static_cast<double>(cells) &&
+          (small ? all_small_cells_occupied(NP, d.NXC, d.NYC)
+                 : all_cells_occupied(NP, d.NXC, d.NYC))) {
+        break;
+      }
+    }
     --d.NSECR;
   }
   RADIUS.RS2 = (d.RFAC * d.RFAC) * (d.DXC * d.DXC + d.DYC * d.DYC);
   RADIUS.RS = std::sqrt(RADIUS.RS2);
+  require_usable_radius(UNITS.PAR.name());
   surface::ORDER_POINTS(IPERM, NP, d.XMIN, d.YMIN, d.XMAX, d.YMAX, d.XSH, d.YSH, d.NSECR,
                         ROTATION.COSA, ROTATION.SINA);
   for (int k = 1; k <= NP; ++k) {
@@ -253,6 +530,7 @@ void RADIUS_BY_FACTOR(DriverState& d) {
     rad.RS2 = d.WXD * d.WXD + d.WYD * d.WYD;
   }
   rad.RS = std::sqrt(rad.RS2);
+  require_usable_radius(UNITS.PAR.name());
 }
 
 }  // namespace
@@ -273,6 +551,7 @@ void CHOOSE_RADIUS(int NP, View1<std::int32_t>& IPERM, DriverState& d) {
     READ(UNITS.SAVE, FWA.FW(0));
     READ(UNITS.SAVE, RADIUS.RS2);
     READ(UNITS.SAVE, RADIUS.RS);
+    require_usable_radius(UNITS.SAVE.name());
     return;
   }
   READ(UNITS.PAR, d.NSECR);
@@ -292,6 +571,8 @@ void SCALE_BOUNDARIES(DriverState& d) {
     for (int i = 1; i <= d.NBT; ++i) {
       b.XB(i) = b.XB(i) * SCALEA.SCALE;
       b.YB(i) = b.YB(i) * SCALEA.SCALE;
+      require_finite_at(b.XB(i), "x of boundary vertex", i, "in drawing units");
+      require_finite_at(b.YB(i), "y of boundary vertex", i, "in drawing units");
     }
   }
 }
@@ -337,6 +618,23 @@ void FIT_OR_RESTORE(int NP, View1<std::int32_t>& IPERM, DriverState& d) {
       p.Y(IPERM(k)) = s.YS(k);
       p.Z(IPERM(k)) = s.ZS(k);
     }
+  }
+}
+
+void REFUSE_SAVE_AS_SCRATCH(const DriverState& d) {
+  if (MAPOPT.IGRID == 0 || d.ISAVE != 0) return;
+  namespace fs = std::filesystem;
+  // Both made absolute with every existing directory and link resolved.
+  auto resolved = [](const fs::path& p, std::error_code& e) {
+    const fs::path a = fs::absolute(p, e);
+    return e ? a : fs::weakly_canonical(a, e);
+  };
+  std::error_code e1, e2;
+  const fs::path save = resolved(TEXTS.SAVEFILE.trimmed(), e1);
+  const fs::path scratch = resolved("FN2", e2);
+  if (!e1 && !e2 && save == scratch) {
+    throw Failure(ERR_SAME_FILE, "the save file would be deleted with the scratch file \"FN2\"",
+                  TEXTS.SAVEFILE.trimmed());
   }
 }
 

@@ -48,6 +48,9 @@ void SCALE_BOUNDARIES(DriverState& d);
 void EXTENT_AND_ORIGIN(DriverState& d);
 // Steps 30 to 32: restore the coefficients or solve for them, points back in file order.
 void FIT_OR_RESTORE(int NP, common::View1<std::int32_t>& IPERM, DriverState& d);
+// Refuses (ERR_SAME_FILE) a save file to be written that is the scratch file "FN2",
+// which the end of the run deletes. Called before anything is written.
+void REFUSE_SAVE_AS_SCRATCH(const DriverState& d);
 // Step 33: the save file, when ISAVE = 0.
 void WRITE_SAVE_FILE(int NP, DriverState& d);
 

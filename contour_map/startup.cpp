@@ -23,10 +23,12 @@ void READ_ROTATION() {
 void COUNTING_PASS() {
   PointSet& p = POINTSET;
   READ(UNITS.DAT, TEXTS.TITLE);
+  // A record that ends early (a slash, an empty value) leaves the identifier as the
+  // previous record left it, so only an identifier read as 0 ends the points.
+  int id = 0;
   int k = 0;
   for (;;) {
     ++k;
-    int id = 0;
     READ(UNITS.DAT, id, p.X(k), p.Y(k), p.Z(k));
     RAWXY.XO(k) = p.X(k);
     RAWXY.YO(k) = p.Y(k);

@@ -1,5 +1,8 @@
 #include "point_values/point_values_driver.hpp"
 
+#include <cmath>
+#include <string>
+
 #include "common/areas.hpp"
 #include "common/failure.hpp"
 #include "common/records.hpp"
@@ -46,13 +49,26 @@ void QUERY_POINTS(float XSH, float YSH) {
   if (NQ > MAXQ) {
     throw Failure(ERR_CAPACITY, "more than 1000 query points", in.name(), in.record());
   }
+  // The points stay as they are from here on: one index serves every query point.
+  surface::INDEX_POINTS();
+  // A record that ends early keeps the previous query point's values.
+  float XQ = 0.0f, YQ = 0.0f;
   for (int i = 1; i <= NQ; ++i) {
-    float XQ = 0.0f, YQ = 0.0f;
     READ(in, XQ, YQ);
     // Turned and shifted as the data points are (COSA, SINA keep the map rotation).
     float x = XQ * r.COSA + YQ * r.SINA - XSH;
     float y = YQ * r.COSA - XQ * r.SINA - YSH;
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+      refuse_not_finite(std::isfinite(x) ? y : x,
+                        "query point " + std::to_string(i) + " in the working frame", in.name(),
+                        in.record());
+    }
     surface::SURFACE_AT(x, y, ZQ(i));
+    // A value beyond single precision is refused, never written.
+    if (!std::isfinite(ZQ(i))) {
+      refuse_not_finite(ZQ(i), "the surface value at query point " + std::to_string(i),
+                        in.name(), in.record());
+    }
   }
   // Opened only now, so that a failed read above leaves an earlier "plot.dat" as it was.
   TextFile& out = UNITS.PLOTOUT;

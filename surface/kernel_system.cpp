@@ -53,6 +53,14 @@ struct Buckets {
     return c < 0 ? 0 : (c >= ny - 1 ? ny - 1 : static_cast<int>(c));
   }
 
+  // Cells that an extent needs, at most kSide + 1; the count is capped before it
+  // becomes an integer, as the quotient may be far beyond any integer (a cell width of 1
+  // stands in for one that is not a finite number).
+  static int cells_along(double extent, double width) {
+    const double n = extent / width;
+    return n < kSide ? static_cast<int>(n) + 1 : kSide + 1;
+  }
+
   void build(const common::PointSet& p, double RS, double* room) {
     const int NP = p.NP;
     double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
@@ -73,8 +81,8 @@ struct Buckets {
     cy = std::fmax(w, (ymax - ymin) / kSide);
     if (!(cx > 0.0) || !std::isfinite(cx)) cx = 1.0;
     if (!(cy > 0.0) || !std::isfinite(cy)) cy = 1.0;
-    nx = std::min(kSide + 1, static_cast<int>((xmax - xmin) / cx) + 1);
-    ny = std::min(kSide + 1, static_cast<int>((ymax - ymin) / cy) + 1);
+    nx = cells_along(xmax - xmin, cx);
+    ny = cells_along(ymax - ymin, cy);
     if (!std::isfinite(RS) || !(RS < cx) || !(RS < cy)) nx = ny = 1;  // every pair may meet
     head = room;
     next = head + static_cast<long>(nx) * ny;

@@ -19,14 +19,17 @@ inline bool KERNEL_TERM(float PX, float PY, float QX, float QY, double& K) {
   if (std::fabs(dx) > RS) return false;
   const double dy = static_cast<double>(PY) - static_cast<double>(QY);
   if (std::fabs(dy) > RS) return false;
+  const double d2 = dx * dx + dy * dy;
+  const double RS2 = common::RADIUS.RS2;
+  // Faults only lengthen the distance (t below is at least d2), so a point beyond the
+  // radius stays beyond it: left out before the costly fault path.
+  if (d2 > RS2) return false;
   double t = 0.0;
   if (common::FAULTSET.NF != 0) {
     FAULT_PATH(static_cast<double>(PX), static_cast<double>(PY), static_cast<double>(QX),
                static_cast<double>(QY), t);
   }
-  const double d2 = dx * dx + dy * dy;
   if (d2 > t) t = d2;
-  const double RS2 = common::RADIUS.RS2;
   if (t > RS2) return false;
   if (t == 0.0) {
     K = 1.0;

@@ -88,14 +88,19 @@ constexpr int kCOL = 160000;
 constexpr int kROW = 200000;
 
 // Cell n (1..NC) of a cell row spans LO + ((n - 1) STEP - 0.1) <= v < LO + (n STEP - 0.1),
-// bounds in double precision. Returns the cell holding v, or 0 when none does. The
-// bounds grow with n, and the upper bound of cell n is the lower bound of cell n + 1.
+// bounds in double precision. Returns the cell holding v, or 0 when none does (v not
+// a number). The bounds grow with n, and the upper bound of cell n is the lower bound
+// of cell n + 1. Every point lies inside the box, but in single precision its width may
+// lose the margin and the last bound fall below the largest coordinate: a value beyond
+// the outermost bound belongs to the outermost cell on its side.
 int CELL_OF(float v, float LO, float STEP, int NC) {
   auto bound = [&](int n) {
     return static_cast<double>(LO) + (static_cast<double>(n) * static_cast<double>(STEP) - 0.1);
   };
   const double x = v;
-  if (!(x >= bound(0) && x < bound(NC))) return 0;
+  if (!(x == x)) return 0;
+  if (x < bound(0)) return 1;
+  if (!(x < bound(NC))) return NC;
   int lo = 1, hi = NC;  // the last cell whose lower bound is at most x
   while (lo < hi) {
     const int mid = lo + (hi - lo + 1) / 2;

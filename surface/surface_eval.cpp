@@ -1,6 +1,11 @@
 #include "surface/surface_eval.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/areas.hpp"
@@ -31,7 +36,7 @@ inline bool ALL_FAR_IN_X(const float* X, int j, float PX, float RSF) {
 
 }  // namespace
 
-void SURFACE_AT(float PX, float PY, float& PZ) {
+void SURFACE_AT_SCAN(float PX, float PY, float& PZ) {
   const common::PointSet& p = common::POINTSET;
   double sum = static_cast<double>(p.ZMEAN);
   const int NP = p.NP;
@@ -51,6 +56,236 @@ void SURFACE_AT(float PX, float PY, float& PZ) {
   for (; i <= NP; ++i) {
     double K;
     if (KERNEL_TERM(PX, PY, p.X(i), p.Y(i), K)) sum += p.DA(i) * K;
+  }
+  PZ = static_cast<float>(sum);
+}
+
+namespace {
+
+// Three buckets to the radius: the bucket side is RS / 3. Smaller buckets fit the square
+// around P more closely (fewer points looked at) at the cost of more buckets per
+// evaluation; between two and four to the radius the benchmark hardly tells apart.
+constexpr double kBucketsPerRadius = 3.0;
+
+// Column and row of the bucket of a coordinate, clamped to the grid. Both are
+// non-decreasing functions of the coordinate, which is what makes the search of an
+// evaluation find every point that its box test can pass.
+inline int BUCKET_OF(double v, double LO, double H, int N) {
+  const double q = (v - LO) / H;
+  if (!(q >= 0.0)) return 0;
+  if (q >= static_cast<double>(N)) return N - 1;
+  return static_cast<int>(q);
+}
+
+// A position that SURFACE_AT compares on every evaluation: point k as indexed.
+void ADD_CHECKED_POINT(common::PointIndex& ix, int& n, int k) {
+  const common::PointSet& p = common::POINTSET;
+  ++n;
+  ix.KS(n) = k;
+  ix.XKS(n) = p.X(k);
+  ix.YKS(n) = p.Y(k);
+}
+
+// Equal values, or both not a number.
+inline bool SAME(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+[[noreturn]] void STALE_INDEX(int k) {
+  std::fprintf(stderr,
+               "SURFACE_AT: point %d moved since the points were indexed; call "
+               "surface::INDEX_POINTS() after every change of X, Y, NP or RS\n",
+               k);
+  std::abort();
+}
+
+// True when the index can serve an evaluation at (PX, PY): it was built for the
+// points, NP and RS as they stand and P is finite. A change of NP or RS leaves it
+// unused (the full scan answers); a moved point is a fault of the caller, which debug
+// builds stop at and others answer by the full scan from then on.
+bool INDEX_SERVES(float PX, float PY) {
+  common::PointIndex& ix = common::PINDEX;
+  const common::PointSet& p = common::POINTSET;
+  if (ix.VALID != 1 || ix.NPI != p.NP || !(ix.RSI == common::RADIUS.RS)) return false;
+  if (!std::isfinite(PX) || !std::isfinite(PY)) return false;
+  for (int n = 1; n <= common::PointIndex::NKS; ++n) {
+    const int k = ix.KS(n);
+    if (!SAME(p.X(k), ix.XKS(n)) || !SAME(p.Y(k), ix.YKS(n))) {
+      if constexpr (common::kIndexChecks) STALE_INDEX(k);
+      ix.VALID = 0;
+      return false;
+    }
+  }
+  if constexpr (common::kIndexChecks) {
+    // Up to 4096 further points on each call, in turn, so that every point is
+    // compared again after NP / 4096 evaluations (on every evaluation for fewer).
+    const int NP = p.NP;
+    int k = ix.NEXTCHECK;
+    for (int n = 0; n < 4096 && n < NP; ++n) {
+      if (k >= NP) k = 0;
+      ++k;
+      const int i = ix.LIST(k);
+      if (!SAME(p.X(i), ix.XL(k)) || !SAME(p.Y(i), ix.YL(k))) STALE_INDEX(i);
+    }
+    ix.NEXTCHECK = k;
+  }
+  return true;
+}
+
+}  // namespace
+
+void INDEX_POINTS() {
+  common::PointIndex& ix = common::PINDEX;
+  const common::PointSet& p = common::POINTSET;
+  const int NP = p.NP;
+  const double RS = common::RADIUS.RS;
+  ix.VALID = 0;
+  // Without points there is nothing to index; with a radius that is not a finite
+  // number of at least 0 the box test passes every point or none, and the scan is as
+  // fast as any index.
+  if (NP < 1 || NP > common::MAXPT || !std::isfinite(RS) || !(RS >= 0.0)) return;
+
+  double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
+  for (int i = 1; i <= NP; ++i) {
+    const double x = p.X(i), y = p.Y(i);
+    if (!std::isfinite(x) || !std::isfinite(y)) continue;
+    xmin = std::fmin(xmin, x);
+    xmax = std::fmax(xmax, x);
+    ymin = std::fmin(ymin, y);
+    ymax = std::fmax(ymax, y);
+  }
+  if (!(xmin <= xmax)) xmin = xmax = ymin = ymax = 0.0;
+  const double ex = xmax - xmin, ey = ymax - ymin;
+
+  // Buckets of about a third of the radius, as many as the points call for at most (and
+  // within the capacity): a radius small against the spread gets larger buckets
+  // instead of a larger grid.
+  const long cap = std::min<long>(common::MAXBK, std::max<long>(16, 4L * NP));
+  double H = std::fmax(RS / kBucketsPerRadius, std::fmax(ex, ey) / static_cast<double>(cap));
+  if (!(H > 0.0)) H = 1.0;  // every point at one place and a radius of 0
+  long NBX = 0, NBY = 0;
+  for (;;) {
+    // Both quotients are at most cap here, so the counts fit.
+    NBX = static_cast<long>(ex / H) + 1;
+    NBY = static_cast<long>(ey / H) + 1;
+    if (NBX * NBY <= cap) break;
+    H *= 1.5;
+  }
+  ix.NBX = static_cast<int>(NBX);
+  ix.NBY = static_cast<int>(NBY);
+  ix.XLO = xmin;
+  ix.YLO = ymin;
+  ix.H = H;
+
+  // Counting sort of the points by bucket, stable, so that every bucket lists its
+  // points in increasing number.
+  const int NB = ix.NBX * ix.NBY;  // the buckets of the grid; NB + 1 the loose points
+  auto bucket = [&](int i) {
+    const double x = p.X(i), y = p.Y(i);
+    if (!std::isfinite(x) || !std::isfinite(y)) return NB + 1;
+    return BUCKET_OF(y, ix.YLO, H, ix.NBY) * ix.NBX + BUCKET_OF(x, ix.XLO, H, ix.NBX) + 1;
+  };
+  for (int b = 1; b <= NB + 2; ++b) ix.FIRST(b) = 0;
+  for (int i = 1; i <= NP; ++i) ++ix.FIRST(bucket(i) + 1);
+  ix.FIRST(1) = 1;
+  for (int b = 1; b <= NB + 1; ++b) ix.FIRST(b + 1) += ix.FIRST(b);
+  for (int i = 1; i <= NP; ++i) {
+    const int k = ix.FIRST(bucket(i))++;
+    ix.LIST(k) = i;
+    ix.XL(k) = p.X(i);
+    ix.YL(k) = p.Y(i);
+  }
+  for (int b = NB + 1; b >= 2; --b) ix.FIRST(b) = ix.FIRST(b - 1);
+  ix.FIRST(1) = 1;
+
+  // The points that every evaluation compares: those nearest the axes, which any shift
+  // of all points that changes a point at all changes first, and eight spread over the
+  // numbers, which a reordering moves.
+  int n = 0, kx = 1, ky = 1;
+  for (int i = 2; i <= NP; ++i) {
+    if (std::fabs(p.X(i)) < std::fabs(p.X(kx)) || std::isnan(p.X(kx))) kx = i;
+    if (std::fabs(p.Y(i)) < std::fabs(p.Y(ky)) || std::isnan(p.Y(ky))) ky = i;
+  }
+  ADD_CHECKED_POINT(ix, n, kx);
+  ADD_CHECKED_POINT(ix, n, ky);
+  while (n < common::PointIndex::NKS) {
+    const long step = common::PointIndex::NKS - 3;
+    ADD_CHECKED_POINT(ix, n, static_cast<int>(1 + (NP - 1L) * (n - 2) / step));
+  }
+  ix.NEXTCHECK = 0;
+  ix.NPI = NP;
+  ix.RSI = common::RADIUS.RS;
+  ix.VALID = 1;
+}
+
+bool POINTS_INDEXED() {
+  const common::PointIndex& ix = common::PINDEX;
+  return ix.VALID == 1 && ix.NPI == common::POINTSET.NP && ix.RSI == common::RADIUS.RS;
+}
+
+void SURFACE_AT(float PX, float PY, float& PZ) {
+  if (!INDEX_SERVES(PX, PY)) {
+    SURFACE_AT_SCAN(PX, PY, PZ);
+    return;
+  }
+  common::PointIndex& ix = common::PINDEX;
+  const common::PointSet& p = common::POINTSET;
+  const double RS = common::RADIUS.RS;
+  const double RS2 = common::RADIUS.RS2;
+  const double px = PX, py = PY;
+
+  // The buckets that can hold a point of the box of half-width RS around P. A point
+  // passes the box test only when its exact difference from P is within RS (1 + 2^-52);
+  // the bounds below lie beyond that by far more than their own rounding, and the
+  // buckets of the bounds, by the same rule as the points', enclose the points'.
+  const double sx = (std::fabs(px) + RS) * 0x1p-40, sy = (std::fabs(py) + RS) * 0x1p-40;
+  const int c0 = BUCKET_OF((px - RS) - sx, ix.XLO, ix.H, ix.NBX);
+  const int c1 = BUCKET_OF((px + RS) + sx, ix.XLO, ix.H, ix.NBX);
+  const int r0 = BUCKET_OF((py - RS) - sy, ix.YLO, ix.H, ix.NBY);
+  const int r1 = BUCKET_OF((py + RS) + sy, ix.YLO, ix.H, ix.NBY);
+
+  // Mark the points of these buckets that lie within the radius, by the same test as
+  // the sum's own (the marks follow the bucket order, the sum the point order).
+  std::uint64_t* MARK = ix.MARK.at(0);
+  std::uint64_t* MARKW = ix.MARKW.at(0);
+  auto mark = [&](int i) {
+    const int w = (i - 1) >> 6;
+    MARK[w] |= std::uint64_t{1} << ((i - 1) & 63);
+    MARKW[w >> 6] |= std::uint64_t{1} << (w & 63);
+  };
+  const int* LIST = ix.LIST.at(1) - 1;
+  const float* XL = ix.XL.at(1) - 1;
+  const float* YL = ix.YL.at(1) - 1;
+  int nmarked = 0;
+  for (int r = r0; r <= r1; ++r) {
+    const int kb = ix.FIRST(r * ix.NBX + c0 + 1), ke = ix.FIRST(r * ix.NBX + c1 + 2);
+    for (int k = kb; k < ke; ++k) {
+      const double dx = px - static_cast<double>(XL[k]);
+      if (std::fabs(dx) > RS) continue;
+      const double dy = py - static_cast<double>(YL[k]);
+      if (std::fabs(dy) > RS) continue;
+      if (dx * dx + dy * dy > RS2) continue;
+      mark(LIST[k]);
+      ++nmarked;
+    }
+  }
+  const int NB = ix.NBX * ix.NBY;
+  for (int k = ix.FIRST(NB + 1); k < ix.FIRST(NB + 2); ++k, ++nmarked) mark(LIST[k]);
+
+  // The sum over the marked points in increasing number, each term as the scan forms it.
+  double sum = static_cast<double>(p.ZMEAN);
+  if (nmarked > 0) {
+    const int nw = (p.NP + 4095) >> 12;
+    for (int s = 0; s < nw; ++s) {
+      for (std::uint64_t ws = MARKW[s]; ws != 0; ws &= ws - 1) {
+        const int w = (s << 6) + std::countr_zero(ws);
+        for (std::uint64_t bits = MARK[w]; bits != 0; bits &= bits - 1) {
+          const int i = (w << 6) + std::countr_zero(bits) + 1;
+          double K;
+          if (KERNEL_TERM(PX, PY, p.X(i), p.Y(i), K)) sum += p.DA(i) * K;
+        }
+        MARK[w] = 0;
+      }
+      MARKW[s] = 0;
+    }
   }
   PZ = static_cast<float>(sum);
 }

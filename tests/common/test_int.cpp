@@ -38,4 +38,24 @@ TEST(IntTest, RefusesNonFiniteAndOutOfRangeValues) {
   }
 }
 
+TEST(RequireFinite, RefusesInfinitiesAndNotANumber) {
+  common::require_finite(3.4e38, "a value");
+  common::require_finite(-0.0, "a value");
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double v;
+    const char* text;
+  };
+  for (Case c : {Case{inf, "grid value is +infinity"}, Case{-inf, "grid value is -infinity"},
+                 Case{std::nan(""), "grid value is not a number"}}) {
+    try {
+      common::require_finite(c.v, "grid value");
+      ADD_FAILURE() << "no failure for " << c.v;
+    } catch (const common::Failure& e) {
+      EXPECT_EQ(e.number(), common::ERR_NOT_FINITE);
+      EXPECT_EQ(std::string(e.what()), std::string("error 26: value not finite: ") + c.text);
+    }
+  }
+}
+
 }  // namespace

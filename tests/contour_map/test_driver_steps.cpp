@@ -1,7 +1,12 @@
 // Driver steps: working frame, faults, centring and the support radius.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 
@@ -146,6 +151,172 @@ TEST_F(DriverSteps, ExtentAndOrigin) {
   EXPECT_EQ(ORIGIN.X0, 2.0f);  // (3, 4) shifted by the data minimum (1, 2)
   EXPECT_EQ(ORIGIN.Y0, 2.0f);
   EXPECT_EQ(ROTATION.ANGLE, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The automatic radius's search done cell by cell, as written: from NSEC cells along the
+// longer side down, until every cell holds a point (its bounds in single precision,
+// both included; a point inside the padded box beyond the outermost bound, left out
+// only by their rounding, in the outermost cell).
+int literal_search(int NP, int NSEC, const DriverState& d) {
+  const PointSet& p = POINTSET;
+  const Rotation& r = ROTATION;
+  const float W = (d.XMAX - d.XMIN) + 0.2f, H = (d.YMAX - d.YMIN) + 0.2f;
+  const float x0 = d.XMIN - 0.1f, y0 = d.YMIN - 0.1f;
+  auto in = [](float v, float v0, float step, int i, int n, double lo, double hi) {
+    const float b0 = v0 + static_cast<float>(i - 1) * step, b1 = v0 + static_cast<float>(i) * step;
+    if (b0 <= v && v <= b1) return true;
+    const float first = v0, last = v0 + static_cast<float>(n) * step;
+    return (i == n && v > last && v <= hi) || (i == 1 && v < first && v >= lo);
+  };
+  for (;; --NSEC) {
+    int NXC, NYC;
+    if (H <= W) {
+      NXC = NSEC;
+      NYC = std::max(1, static_cast<int>(static_cast<float>(NSEC) * H / W));
+    } else {
+      NYC = NSEC;
+      NXC = std::max(1, static_cast<int>(static_cast<float>(NSEC) * W / H));
+    }
+    if (NSEC <= 1) return NSEC;
+    const float DXC = W / static_cast<float>(NXC), DYC = H / static_cast<float>(NYC);
+    bool all = true;
+    for (int j = 1; j <= NYC && all; ++j) {
+      for (int i = 1; i <= NXC && all; ++i) {
+        bool occupied = false;
+        for (int k = 1; k <= NP && !occupied; ++k) {
+          const float xr = (p.X(k) + d.XSH) * r.COSA - (p.Y(k) + d.YSH) * r.SINA;
+          const float yr = (p.Y(k) + d.YSH) * r.COSA + (p.X(k) + d.XSH) * r.SINA;
+          occupied = in(xr, x0, DXC, i, NXC, double(d.XMIN) - 0.1, double(d.XMAX) + 0.1) &&
+                     in(yr, y0, DYC, j, NYC, double(d.YMIN) - 0.1, double(d.YMAX) + 0.1);
+        }
+        all = occupied;
+      }
+    }
+    if (all) return NSEC;
+  }
+}
+
+struct SearchCase {
+  const char* name;
+  const char* angle;
+  std::vector<std::array<double, 2>> pts;
+  int nsecr;
+  int expected;  // 0: whatever the literal search gives; -1: that of 400 cells down
+};
+
+std::string points_file(const std::vector<std::array<double, 2>>& pts) {
+  std::string s = "'T'\n";
+  char buf[96];
+  int id = 0;
+  for (auto& q : pts) {
+    ++id;
+    std::snprintf(buf, sizeof buf, "%d %.9g %.9g %d\n", id, q[0], q[1], id);
+    s += buf;
+  }
+  return s + "0 0 0 0\n0\n0\n";
+}
+
+TEST_F(DriverSteps, AutomaticRadiusSearchIsTheCellByCellSearch) {
+  std::vector<SearchCase> cases = {
+      // Stops above one cell: a 3 x 3 lattice fills 3 cells per side but not 4.
+      {"lattice", "0.0", {{0, 0}, {4, 0}, {10, 0}, {0, 4}, {4, 4}, {10, 4}, {0, 10}, {4, 10}, {10, 10}}, 6, 3},
+      // Higher than wide: 1 column, 4 rows along y.
+      {"tall", "0.0", {{0, 0}, {0.5, 10}, {0, 20}, {0.5, 30}, {0, 40}}, 4, 4},
+      // A point on the shared bound of two cells occupies both: x = 5.0 with the box
+      // from -0.1 to 10.1 and two columns.
+      {"shared bound", "0.0", {{0, 0}, {5.0, 0}, {10, 0}}, 2, 0},
+      // Bounds that round together at 1e8 (spacing 8): every cell holds a point.
+      {"rounded together", "0.0", {{1.0e8, 1.0e8}, {1.0e8 + 8, 1.0e8}}, 40, 40},
+      {"rounded, far more cells", "0.0", {{1.0e8, 1.0e8}, {1.0e8 + 8, 1.0e8}}, 100000, 100000},
+      // A value between the points that no point takes leaves its cells empty.
+      {"rounded, gap", "0.0", {{1.0e8, 1.0e8}, {1.0e8 + 16, 1.0e8}}, 300, 2},
+      {"rounded, gap, absurd", "0.0", {{1.0e8, 1.0e8}, {1.0e8 + 16, 1.0e8}}, 2000000000, 2},
+      {"rounded, negative, absurd", "0.0", {{-1.0e8, -1.0e8}, {-1.0e8 - 16, -1.0e8 - 24}},
+       2000000000, 0},
+      // Rounded together along both sides, in layouts of millions of cells: all four
+      // corners fill every cell, three leave the cells of the fourth empty down to one.
+      {"rounded, four corners", "0.0",
+       {{1.0e8, 1.0e8}, {1.0e8 + 8, 1.0e8}, {1.0e8, 1.0e8 + 8}, {1.0e8 + 8, 1.0e8 + 8}}, 3000, 3000},
+      {"rounded, three corners", "0.0", {{1.0e8, 1.0e8}, {1.0e8 + 8, 1.0e8}, {1.0e8, 1.0e8 + 8}},
+       3000, 1},
+      // Extents beyond 2^22: the margin is lost, yet every column holds a point.
+      {"wide", "0.0", {{0, 0}, {2.5e6, 0}, {5.0e6, 0}, {1.25e6, 0}, {3.75e6, 0}}, 7, 0},
+      {"turned", "30.0", {{0, 0}, {3, 1}, {7, 2}, {1, 6}, {9, 9}, {4, 4}, {6, 8}}, 5, 0},
+      {"absurd", "0.0", {{0, 0}, {1, 1}, {0, 1}, {1, 0}}, 2000000000, 2},
+  };
+  // Coordinates near 5e6 (spacing 0.5) and an absurd count: far too many cells of
+  // positive width for 12 points, so the search starts low and ends as written.
+  SearchCase offset{"offset, absurd", "0.0", {}, 2000000000, -1};
+  unsigned seed = 12345;
+  auto rnd = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8 & 0xffff; };
+  // Scattered sets at several scales.
+  for (double scale : {1.0, 100.0, 3.0e6}) {
+    for (int n = 3; n <= 12; n += 3) {
+      SearchCase c{"scattered", "0.0", {}, 8, 0};
+      for (int k = 0; k < n; ++k) c.pts.push_back({scale * rnd() / 65536.0, scale * rnd() / 65536.0});
+      cases.push_back(c);
+    }
+  }
+  for (int k = 0; k < 12; ++k) offset.pts.push_back({5.0e6 + rnd() / 64.0, 5.0e6 + rnd() / 64.0});
+  cases.push_back(offset);
+  for (const SearchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_areas();
+    d_ = DriverState{};
+    open(std::string(c.angle) + " 0 1\n1.0 4.0\n0\n0\n'f.sav'\n" + std::to_string(c.nsecr) +
+             "\n1.0\n",
+         points_file(c.pts));
+    prepare();
+    const int literal = literal_search(NP_, std::min(c.nsecr, 400), d_);
+    contour_map::CHOOSE_RADIUS(NP_, w_.IPERM, d_);
+    if (c.nsecr <= 400 || c.expected < 0) {
+      EXPECT_EQ(d_.NSECR, literal);
+    }
+    if (c.expected > 0) {
+      EXPECT_EQ(d_.NSECR, c.expected);
+    }
+  }
+}
+
+TEST_F(DriverSteps, AutomaticRadiusOfBoundsRoundedTogether) {
+  // 40 cells of 0.205 along x and one row of 0.2: all 40 hold a point, since their
+  // bounds round to 1e8 or 1e8 + 8.
+  open("0.0 0 1\n1.0 4.0\n0\n0\n'f.sav'\n40\n10.0\n",
+       "'T'\n1 1.0e8 1.0e8 1\n2 100000008 1.0e8 2\n0 0 0 0\n0\n0\n");
+  prepare();
+  contour_map::CHOOSE_RADIUS(NP_, w_.IPERM, d_);
+  EXPECT_EQ(d_.NSECR, 40);
+  EXPECT_EQ(d_.NXC, 40);
+  EXPECT_EQ(d_.NYC, 1);
+  EXPECT_EQ(RADIUS.RS2, 8.2025f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DriverSteps, PointOnASharedCellBoundOccupiesTheCellAbove) {
+  // Three columns over x from 0 to 30 (one row): the middle column holds only the point
+  // on its lower bound, shared with the first column. Just below that bound the middle
+  // column is empty and the search goes down to two columns.
+  const float W = (30.0f - 0.0f) + 0.2f;
+  const float b1 = (0.0f - 0.1f) + 1.0f * (W / 3.0f);
+  for (float x : {b1, std::nextafter(b1, 0.0f)}) {
+    SCOPED_TRACE(x);
+    reset_areas();
+    d_ = DriverState{};
+    char data[160];
+    std::snprintf(data, sizeof data, "'T'\n1 0 0 1\n2 %.9g 0 2\n3 30 0 3\n0 0 0 0\n0\n0\n",
+                  static_cast<double>(x));
+    open("0.0 0 1\n1.0 4.0\n0\n0\n'f.sav'\n3\n1.0\n", data);
+    prepare();
+    contour_map::CHOOSE_RADIUS(NP_, w_.IPERM, d_);
+    EXPECT_EQ(d_.NSECR, x == b1 ? 3 : 2);
+  }
 }
 
 }  // namespace

@@ -170,3 +170,59 @@ TEST(FitRun, InputFilesAreNeverWrittenOver) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FitRun, AutomaticRadiusInTheSaveFile) {
+  struct Case {
+    const char* data;
+    const char* block;
+    const char* head;  // the save file's first three records
+  };
+  for (Case c : {
+           // Cells narrower than the spacing of single precision at 1e8: all 40 hold a
+           // point, RS2 = 100 (0.205^2 + 0.2^2).
+           Case{"'T'\n1 1.0e8 1.0e8 1\n2 100000008 1.0e8 2\n0 0 0 0\n0\n0\n", "40\n10.0\n",
+                "  0.0000000E+00\n   8.202500    \n   2.864001    \n"},
+           // An extent beyond 2^22 loses the margin of the box: the largest point still
+           // belongs to the last cell. Two cells of 2.5e6 by 1.2, factor 1e-6.
+           Case{"'T'\n1 0 0 1\n2 5.0e6 0 2\n3 2.6e6 1 3\n4 1.0e6 1 4\n0 0 0 0\n0\n0\n",
+                "2\n1.0e-6\n", "  0.0000000E+00\n   6.250000    \n   2.500000    \n"}}) {
+    SCOPED_TRACE(c.block);
+    RunDir d;
+    d.write("VELDA.PAR", par(1, 0, c.block));
+    d.write("pts.dat", c.data);
+    auto r = d.run(CONTOUR_MAP_EXE);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(d.read("fit.sav").substr(0, 51), crlf(c.head));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FitRun, SaveFileNamedLikeTheScratchFileIsRefused) {
+  for (const char* name : {"FN2", "./FN2"}) {
+    SCOPED_TRACE(name);
+    RunDir d;
+    std::string p = par(1, 0, "0\n-5.0\n");
+    p.replace(p.find("'fit.sav'"), 9, std::string("'") + name + "'");
+    d.write("VELDA.PAR", p);
+    d.write("pts.dat", kFourPoints);
+    auto r = d.run(CONTOUR_MAP_EXE);
+    EXPECT_EQ(r.status, 16);
+    EXPECT_NE(r.err.find("deleted with the scratch file"), std::string::npos) << r.err;
+    EXPECT_FALSE(d.exists("FN2"));
+  }
+  // Restored from it, or not written at all, the name does no harm.
+  RunDir d;
+  std::string p = par(1, 2, "skip\n0\n-5.0\n");
+  p.replace(p.find("'fit.sav'"), 9, "'FN2'");
+  d.write("VELDA.PAR", p);
+  d.write("pts.dat", kFourPoints);
+  auto r = d.run(CONTOUR_MAP_EXE);
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+}  // namespace

@@ -191,6 +191,27 @@ TEST(PointValuesRun, DuplicateReport) {
   EXPECT_EQ(d.read("plot.dat"), crlf("   6.000000    \n"));
 }
 
+TEST(PointValuesRun, DuplicateReportOfTwoPositions) {
+  RunDir d;
+  d.write("VELDA.PAR", par("0.0 0 1", 1, "\n\n"));
+  d.write("fit.sav", "0\n0.25\n0.5\n1 2 3 4 5 6\n");
+  // Points 2 and 6 share one position, 3 and 4 another: the groups come in the order
+  // of their first points, 2 before 3, although the pair 3, 4 closes first.
+  d.write("pts.dat",
+          "'Dup'\n1 0 0 1\n2 7.5 -2 2\n3 1 1 3\n4 1 1 4\n5 2 2 5\n6 7.5 -2 6\n0 0 0 0\n0\n0\n");
+  d.write("datain.dat", "1\n1 1\n");
+  auto r = d.run(POINT_VALUES_EXE);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(d.read("WRONG.DAT"),
+            crlf(" WRONG DATA:\n"
+                 " I,XI,YI,U1=           2   7.500000      -2.000000       2.000000    \n"
+                 " J,XJ,YJ,UJ=           6   7.500000      -2.000000       6.000000    \n"
+                 " I,XI,YI,U1=           3   1.000000       1.000000       3.000000    \n"
+                 " J,XJ,YJ,UJ=           4   1.000000       1.000000       4.000000    \n"));
+  EXPECT_EQ(r.out, crlf(" WRONG DATA:\n"
+                        " Duplicate points are listed in WRONG.DAT; press Enter to go on.\n"));
+}
+
 TEST(PointValuesRun, PauseTakesOneLineAndTheFitOfDuplicatesFails) {
   RunDir d;
   d.write("VELDA.PAR", par("0.0 0 1", 2, "skip\n0\n-0.5\n"));

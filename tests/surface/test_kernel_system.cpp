@@ -212,6 +212,16 @@ TEST_F(KernelSystem, PointsAtOnePlaceMakeTheSystemSingular) {
   EXPECT_NE(what.find("row 3"), std::string::npos) << what;
 }
 
+TEST_F(KernelSystem, InfiniteRadiusOverAWideBoxIsNoUndefinedConversion) {
+  // Points 1e10 apart with an infinite radius: the buckets of the assembly fall back to
+  // one cell without converting the quotient of the extent to an integer. Every entry
+  // is then K(0 * inf), not a number, and the solve refuses the system.
+  set_points({{0, 0}, {1.0e10, 0}, {0, 1.0e10}}, {1, 2, 3});
+  common::RADIUS.RS = INFINITY;
+  common::RADIUS.RS2 = INFINITY;
+  EXPECT_EQ(failure_number([] { fit(); }), common::ERR_SINGULAR);
+}
+
 TEST_F(KernelSystem, FailedWriteNamesFN2) {
   random_data(300, 9u);
   set_radius(120.0f);

@@ -237,10 +237,18 @@ TEST_F(OrderPoints, PointOnACellBoundBelongsToTheCellAbove) {
 TEST_F(OrderPoints, APointInNoCellFails) {
   surface_test::set_points({{0, 0}, {1, 1}, {std::nan(""), 2}});
   EXPECT_EQ(failure_number([&] { order(2); }), common::ERR_NO_CELL);
-  // Finite, but so large that the margin of the box is lost: the largest point lies on
-  // the excluded upper bound of the last cell.
-  surface_test::set_points({{0, 0}, {0, 1}, {1.8e19, 2}});
-  EXPECT_EQ(failure_number([&] { order(2); }), common::ERR_NO_CELL);
+}
+
+TEST_F(OrderPoints, PointBeyondTheRoundedLastBoundIsInTheLastCell) {
+  // Extents beyond 2^22 lose the margin of the box in single precision: the last bound
+  // falls below the largest coordinate, whose point belongs to the last cell.
+  using V = std::vector<std::int32_t>;
+  surface_test::set_points({{5.0e6, 0}, {0, 0}, {2.6e6, 0}, {0, 1}});
+  EXPECT_EQ(order(2), (V{2, 4, 1, 3}));
+  surface_test::set_points({{1.8e19, 2}, {0, 0}, {0, 1}});
+  EXPECT_EQ(order(2), (V{2, 3, 1}));
+  surface_test::set_points({{0, 5.0e6}, {0, 0}, {1, 2.4e6}});
+  EXPECT_EQ(order(2), (V{2, 3, 1}));
 }
 
 }  // namespace
