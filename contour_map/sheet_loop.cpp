@@ -48,6 +48,7 @@ void SHIFT_INTO_SHEET(int NP, const DriverState& d) {
       g.YFS(k) = SCALE * f.YF(k);
     }
   }
+  surface::INDEX_POINTS();
 }
 
 void SHIFT_BACK(int NP, const DriverState& d) {
@@ -72,6 +73,7 @@ void SHIFT_BACK(int NP, const DriverState& d) {
       b.YB(k) += SCALE * Y0;
     }
   }
+  surface::INDEX_POINTS();
 }
 
 void EVALUATE_GRID(GridView<float>& S, const SheetState& s) {
@@ -82,10 +84,8 @@ void EVALUATE_GRID(GridView<float>& S, const SheetState& s) {
       float z = 0.0f;
       surface::SURFACE_AT(x, y, z);
       if (!std::isfinite(z)) {
-        throw Failure(ERR_NOT_FINITE,
-                      "surface value at grid node (" + std::to_string(i) + ", " +
-                          std::to_string(j) + ") of sheet " + std::to_string(s.ISHEET) +
-                          " is not finite");
+        refuse_not_finite(z, "surface value at grid node (" + std::to_string(i) + ", " +
+                                 std::to_string(j) + ") of sheet " + std::to_string(s.ISHEET));
       }
       S(i + s.IOFF, j + s.IOFF) = z;
     }

@@ -12,9 +12,10 @@
 namespace contour_map {
 
 // Everything shifted by the sheet origin (X0, Y0): points, boundary vertices (in drawing
-// units) and fault vertices, with the fault vertices of the sheet in drawing units.
+// units) and fault vertices, with the fault vertices of the sheet in drawing units; the
+// points are indexed again for the surface evaluation.
 void SHIFT_INTO_SHEET(int NP, const DriverState& d);
-// The shift undone, in the same single precision.
+// The shift undone, in the same single precision, and the points indexed again.
 void SHIFT_BACK(int NP, const DriverState& d);
 // The surface at every node of the sheet grid; a value that is not finite is refused.
 void EVALUATE_GRID(common::GridView<float>& S, const SheetState& s);

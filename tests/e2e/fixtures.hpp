@@ -6,8 +6,9 @@
 namespace e2e {
 
 // Parameter records 14 onwards: one sheet of 20 sections named "sheet1.scr", colours
-// off, the offset, title height, levels, ticks and labels, no posted points.
-inline std::string par_sheet_records() {
+// off, the offset, title height, levels, ticks (every `tick` data units; 0: none) and
+// labels, no posted points.
+inline std::string par_sheet_records(const std::string& tick = "10.0") {
   return "1 1\n"
          "20\n"
          "'sheet1.scr'\n"
@@ -17,8 +18,9 @@ inline std::string par_sheet_records() {
          "0 100 10\n"
          "2.0\n"
          "2.5\n"
-         "0\n"
-         "10.0\n"
+         "0\n" +
+         tick +
+         "\n"
          "5\n"
          "0\n";
 }
