@@ -58,7 +58,7 @@ void POST_POINTS(int NP, const View1<std::int32_t>& IDP, const SheetState& s) {
 
 namespace {
 
-// Corner coordinates of the cells: cell J spans XA(J) to XB(J) = XA(J) + DXS.
+// Corner coordinates of the cells: cell J spans XA(J) to XBC(J) = XA(J) + DXS.
 Array1<float, MAXG + 1> XA, XBC, YA, YBC;
 // Inside flags of the corners (XA(J), YA(I)), which neighbouring cells share.
 Array2<signed char, MAXG + 1, MAXG + 1> NODE_IN;
@@ -114,7 +114,8 @@ void FLAG_BOUNDARY_CELLS(const SheetState& s) {
     YBC(I) = YA(I) + c.DYS;
   }
   for (int I = 1; I <= NI + 1; ++I)
-    for (int J = 1; J <= NJ + 1; ++J) NODE_IN(I, J) = static_cast<signed char>(inside_at(XA(J), YA(I)));
+    for (int J = 1; J <= NJ + 1; ++J)
+      NODE_IN(I, J) = static_cast<signed char>(inside_at(XA(J), YA(I)));
   mark_cells_near_lines(NI, NJ);
 
   for (int I = 1; I <= NI; ++I) {

@@ -2,6 +2,7 @@
 // segments and their steps, the sub-cell counts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "contour_map/sheet_frame.hpp"
 #include "contour_map/sheet_layout.hpp"
 #include "contour_map/sheet_loop.hpp"
+#include "drawing/boundary_geometry.hpp"
 #include "surface/surface_eval.hpp"
 #include "support/temp_dir.hpp"
 
@@ -348,6 +350,80 @@ TEST_F(SheetGrid, ValueThatIsNotFiniteIsRefused) {
   } catch (const Failure& f) {
     EXPECT_EQ(f.number(), ERR_NOT_FINITE);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The flags of every cell as the rule gives them: four corner tests, then the edge tests
+// of a uniform cell.
+int flag_by_rule(int I, int J) {
+  const float x0 = static_cast<float>(J - 1) * CELLS.DXS, y0 = static_cast<float>(I - 1) * CELLS.DYS;
+  const float x1 = x0 + CELLS.DXS, y1 = y0 + CELLS.DYS;
+  const float cx[4] = {x0, x1, x1, x0}, cy[4] = {y0, y0, y1, y1};
+  int sum = 0;
+  for (int k = 0; k < 4; ++k) {
+    int in = 0;
+    drawing::INSIDE_BOUNDARY(cx[k], cy[k], in);
+    sum += in;
+  }
+  if (sum != 0 && sum != 4) return 0;
+  for (int k = 0; k < 4; ++k) {
+    int cross = 0;
+    drawing::SEGMENT_CROSSES_BOUNDARY(cx[k], cy[k], cx[(k + 1) % 4], cy[(k + 1) % 4], cross);
+    if (cross != 0) return 0;
+  }
+  return sum == 4 ? 1 : -1;
+}
+
+TEST(SheetContent, BoundaryCellFlagsFollowTheRule) {
+  reset_areas();
+  BoundSet& b = BOUNDSET;
+  // A closed wavy ring, and a line dipping into the bottom edge of an inside cell.
+  int n = 0;
+  b.NB = 2;
+  for (int k = 0; k <= 72; ++k) {
+    const double a = 2.0 * 3.141592653589793 * (k % 72) / 72.0;
+    const double r = 4.0 + 1.3 * std::sin(5.0 * a);
+    ++n;
+    b.XB(n) = static_cast<float>(6.1 + r * std::cos(a));
+    b.YB(n) = static_cast<float>(5.9 + r * std::sin(a));
+  }
+  b.NBP(1) = n;
+  const float dip[3][2] = {{5.62f, 6.6f}, {5.73f, 6.3f}, {5.85f, 6.6f}};
+  for (const auto& v : dip) {
+    ++n;
+    b.XB(n) = v[0];
+    b.YB(n) = v[1];
+  }
+  b.NBP(2) = 3;
+  SheetState s;
+  s.NXI = 31;
+  s.NYI = 27;
+  CELLS.DXS = 0.37f;
+  CELLS.DYS = 0.43f;
+  contour_map::FLAG_BOUNDARY_CELLS(s);
+  int counts[3] = {0, 0, 0};
+  for (int I = 1; I <= s.NYI + 1; ++I) {
+    for (int J = 1; J <= s.NXI + 1; ++J) {
+      ASSERT_EQ(CELLS.IFLG(I, J), flag_by_rule(I, J)) << I << " " << J;
+      ++counts[CELLS.IFLG(I, J) + 1];
+    }
+  }
+  EXPECT_GT(counts[0], 0);
+  EXPECT_GT(counts[1], 0);
+  EXPECT_GT(counts[2], 0);
+  // The cell of the dip (5.55 to 5.92 by 6.45 to 6.88): its corners are inside, beyond the
+  // dip's reach along x, and its bottom edge is crossed twice.
+  EXPECT_EQ(flag_by_rule(16, 16), 0);
+  int in = 0;
+  for (float x : {5.55f, 5.92f})
+    for (float y : {6.45f, 6.88f}) {
+      drawing::INSIDE_BOUNDARY(x, y, in);
+      EXPECT_EQ(in, 1);
+    }
+  reset_areas();
 }
 
 }  // namespace
