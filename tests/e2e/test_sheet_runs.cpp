@@ -124,6 +124,14 @@ std::vector<MapCase> map_cases() {
     cases.push_back(c);
   }
   {
+    // Without the grid there are no cell flags: the fault is clipped to the sheet but not
+    // masked to the boundary line that cuts the sheet's corner.
+    MapCase c{"fault_unmasked_without_grid", {}, {}, {"s1.scr"}};
+    c.data.faults = "1\n0.1\n0 0\n2\n9 1 9 10\n";
+    c.data.bounds = "1\n1 0\n-1 -1\n11 -1\n11 7\n7 11\n-1 11\n9999 9999\n1\n";
+    cases.push_back(c);
+  }
+  {
     // Contours of a small fit on a grid of 4 x 4 cells, with the margin of two nodes and
     // bicubic values (0), and without a margin, values from the surface (1).
     for (const char* imarg : {"0", "1"}) {
