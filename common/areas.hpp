@@ -196,6 +196,17 @@ struct Units {
   DirectFile FN2;     // the scratch file of the kernel system
 };
 
+// Every file of the run under its role (see common/run_files.hpp): the parameter file,
+// the data file, the save file, the scratch file and the other fixed files, and the
+// sheet scripts.
+constexpr int MAXRF = 16 + MAXSHT;
+struct RunFiles {
+  Array1<Text, MAXRF> ROLE;  // what the file is to the run, in messages
+  Array1<Text, MAXRF> NAME;  // its name as given
+  Array1<int, MAXRF> USE;    // FILE_INPUT or FILE_OUTPUT
+  int NRF = 0;
+};
+
 extern PointSet POINTSET;
 extern Radius RADIUS;
 extern FaultSet FAULTSET;
@@ -219,12 +230,14 @@ extern SolverBuffers BUFFERS;
 extern Reorder REORDER;
 extern Texts TEXTS;
 extern Units UNITS;
+extern RunFiles RUNFILES;
 
 // Closes every file (deleting "FN2") and brings every area back to zero.
 void reset_areas();
 
 // Closes every file still open at the end of a run; "FN2" is deleted. With `report`
-// a failed close (data not written) throws; without, failures are passed over.
+// a failed close (data not written) throws; without, failures are passed over, except
+// that a scratch file that cannot be deleted always throws (ERR_DELETE).
 void close_all_files(bool report = false);
 
 }  // namespace common

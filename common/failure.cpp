@@ -13,7 +13,7 @@ const char* error_text(int number) {
     case ERR_VALUE: return "malformed value";
     case ERR_WRITE: return "write failed";
     case ERR_EMPTY_NAME: return "empty file name";
-    case ERR_SAME_FILE: return "output file is an input file";
+    case ERR_SAME_FILE: return "output file is an input file or another output";
     case ERR_CAPACITY: return "capacity exceeded";
     case ERR_INT_RANGE: return "value does not fit an integer";
     case ERR_NO_POINTS: return "no data points";
@@ -27,12 +27,36 @@ const char* error_text(int number) {
   }
 }
 
+std::string escape_controls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != 0x7F) {
+      out.push_back(ch);
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+// The message is built from the name and the detail with their control characters
+// escaped, so that a NUL or a line end taken from a file never cuts or splits it.
 static std::string compose(int number, const std::string& detail, const std::string& file,
                            long record) {
   std::string s = "error " + std::to_string(number) + ": " + error_text(number);
-  if (!file.empty()) s += ": file \"" + file + "\"";
+  if (!file.empty()) s += ": file \"" + escape_controls(file) + "\"";
   if (record > 0) s += ", record " + std::to_string(record);
-  if (!detail.empty()) s += ": " + detail;
+  if (!detail.empty()) s += ": " + escape_controls(detail);
   return s;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace common {
 
@@ -16,7 +17,7 @@ enum ErrorNumber : int {
   ERR_VALUE = 13,         // malformed value
   ERR_WRITE = 14,         // a write failed
   ERR_EMPTY_NAME = 15,    // empty file name
-  ERR_SAME_FILE = 16,     // an output file is an input file of the run
+  ERR_SAME_FILE = 16,     // an output file is an input or another output of the run
   ERR_CAPACITY = 20,      // input beyond a capacity
   ERR_INT_RANGE = 21,     // a value does not fit an integer
   ERR_NO_POINTS = 22,     // the data file has no points
@@ -46,6 +47,10 @@ class Failure : public std::runtime_error {
   std::string file_;
   long record_;
 };
+
+// `text` with every control character (NUL, CR, LF, TAB, DEL, ...) written as an escape
+// (\t, \r, \n, \xHH), so that it prints as part of one whole line.
+std::string escape_controls(std::string_view text);
 
 // The one line that reports a failure on standard error (without the line end).
 std::string failure_line(const char* program, const Failure& f);

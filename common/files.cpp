@@ -1,6 +1,11 @@
 #include "common/files.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -25,6 +30,11 @@ std::FILE* open_unknown(const std::string& name, bool& read_only) {
   }
   if (f == nullptr) throw Failure(ERR_OPEN, sys_detail(), name);
   return f;
+}
+
+bool is_regular(std::FILE* f) {
+  struct stat st;
+  return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string trim_name(std::string_view name) {
@@ -81,6 +91,7 @@ void TextFile::open(std::string_view name) {
   close();
   name_ = trim_name(name);
   f_ = open_unknown(name_, read_only_);
+  seekable_ = is_regular(f_);
   input_ = false;
   forget_input(this);
   std_stream_ = false;
@@ -94,6 +105,7 @@ void TextFile::bind_stdout() {
   f_ = stdout;
   name_ = "standard output";
   std_stream_ = true;
+  seekable_ = false;
   cut_ = true;
 }
 
@@ -102,13 +114,14 @@ void TextFile::bind_stdin() {
   f_ = stdin;
   name_ = "standard input";
   std_stream_ = true;
+  seekable_ = false;
   cut_ = true;
 }
 
 bool TextFile::next_record(std::string& line) {
   if (f_ == nullptr) throw Failure(ERR_READ, "file is not open", name_);
   if (writing_) {
-    std::fseek(f_, 0, SEEK_CUR);
+    if (seekable_) std::fseek(f_, 0, SEEK_CUR);
     writing_ = false;
   }
   if (!input_ && !std_stream_) {
@@ -133,6 +146,7 @@ bool TextFile::next_record(std::string& line) {
 
 void TextFile::rewind() {
   if (f_ == nullptr || std_stream_) return;
+  if (!seekable_) throw Failure(ERR_READ, "a pipe or a device cannot be read again", name_);
   if (std::fseek(f_, 0, SEEK_SET) != 0) throw Failure(ERR_READ, sys_detail(), name_);
   std::clearerr(f_);
   record_ = 0;
@@ -140,24 +154,30 @@ void TextFile::rewind() {
   writing_ = false;
 }
 
-void TextFile::write_record(std::string_view text) {
-  if (f_ == nullptr) throw Failure(ERR_WRITE, "file is not open", name_);
-  if (read_only_) throw Failure(ERR_WRITE, "file is read-only", name_, record_ + 1);
-  if (!writing_ && !std_stream_) std::fseek(f_, 0, SEEK_CUR);
-  writing_ = true;
-  if (!cut_) {
-    refuse_input_overwrite(name_, this);
-    // The file ends where this first record starts. Only a regular file has an end to
-    // move; a device or a pipe is written as it is.
+// The file ends where the first record written starts. Only a regular file has an end
+// to move; a pipe or a device is written as a plain stream.
+void TextFile::cut() {
+  refuse_input_overwrite(name_, this);
+  if (seekable_) {
     long pos = std::ftell(f_);
     if (pos < 0 || std::fflush(f_) != 0) throw Failure(ERR_WRITE, sys_detail(), name_);
     std::error_code ec;
-    if (std::filesystem::is_regular_file(name_, ec)) {
-      std::filesystem::resize_file(name_, static_cast<std::uintmax_t>(pos), ec);
-      if (ec) throw Failure(ERR_WRITE, ec.message(), name_);
-    }
-    cut_ = true;
+    std::filesystem::resize_file(name_, static_cast<std::uintmax_t>(pos), ec);
+    if (ec) throw Failure(ERR_WRITE, ec.message(), name_);
   }
+  cut_ = true;
+}
+
+void TextFile::end_here() {
+  if (f_ == nullptr) throw Failure(ERR_WRITE, "file is not open", name_);
+  if (read_only_) throw Failure(ERR_WRITE, "file is read-only", name_, record_ + 1);
+  if (!writing_ && seekable_) std::fseek(f_, 0, SEEK_CUR);
+  writing_ = true;
+  if (!cut_) cut();
+}
+
+void TextFile::write_record(std::string_view text) {
+  end_here();
   if (std::fwrite(text.data(), 1, text.size(), f_) != text.size() ||
       std::fwrite("\r\n", 1, 2, f_) != 2) {
     throw Failure(ERR_WRITE, sys_detail(), name_, record_ + 1);
@@ -185,6 +205,33 @@ void TextFile::close(bool keep) {
 
 // ---------------------------------------------------------------- DirectFile
 
+namespace {
+
+// The path of the direct-access file of this run, for a deletion from a signal handler:
+// written before `g_scratch_set` is raised, never changed while it is up.
+char g_scratch_path[4096];
+volatile std::sig_atomic_t g_scratch_set = 0;
+
+void arm_scratch(const std::string& path) {
+  g_scratch_set = 0;
+  if (path.size() >= sizeof g_scratch_path) return;
+  std::memcpy(g_scratch_path, path.c_str(), path.size() + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the path is complete before it is used
+  g_scratch_set = 1;
+}
+
+std::string absolute_path(const std::string& name) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(name, ec);
+  return ec ? name : p.string();
+}
+
+}  // namespace
+
+void DELETE_SCRATCH_NOW() noexcept {
+  if (g_scratch_set) unlink(g_scratch_path);
+}
+
 DirectFile::~DirectFile() {
   if (f_ != nullptr) std::fclose(f_);
 }
@@ -192,12 +239,19 @@ DirectFile::~DirectFile() {
 void DirectFile::open(std::string_view name, long values, bool fresh) {
   close();
   name_ = trim_name(name);
+  path_ = absolute_path(name_);
   bool read_only = false;
   if (fresh) {
     if (name_.empty()) throw Failure(ERR_EMPTY_NAME, "", name_);
     refuse_input_overwrite(name_, nullptr);
+    // A fresh file is this run's scratch: a stop by a signal deletes it. Armed before
+    // the file exists, so that no moment is left uncovered.
+    arm_scratch(path_);
     f_ = std::fopen(name_.c_str(), "w+b");
-    if (f_ == nullptr) throw Failure(ERR_OPEN, sys_detail(), name_);
+    if (f_ == nullptr) {
+      g_scratch_set = 0;
+      throw Failure(ERR_OPEN, sys_detail(), name_);
+    }
   } else {
     f_ = open_unknown(name_, read_only);
   }
@@ -274,8 +328,11 @@ void DirectFile::close(bool keep) {
   if (f_ == nullptr) return;
   int rc = std::fclose(f_);
   f_ = nullptr;
+  g_scratch_set = 0;
   if (!keep) {
-    std::remove(name_.c_str());
+    if (std::remove(path_.c_str()) != 0 && errno != ENOENT) {
+      throw Failure(ERR_DELETE, sys_detail(), name_);
+    }
   } else if (rc != 0) {
     throw Failure(ERR_WRITE, sys_detail(), name_);
   }

@@ -34,6 +34,9 @@ class TextFile {
   // Writes one record and its CR LF. The first write after opening or rewinding
   // cuts the file at the current position, so it holds only what this run wrote.
   void write_record(std::string_view text);
+  // Cuts the file at the current position now, as the first write would: an output
+  // that receives no record is left empty instead of keeping an earlier run's records.
+  void end_here();
 
   // Closes, keeping or deleting the file. Closing a file that is not open does nothing.
   void close(bool keep = true);
@@ -41,8 +44,10 @@ class TextFile {
  private:
   std::FILE* f_ = nullptr;
   std::string name_;
+  void cut();
   long record_ = 0;
   bool std_stream_ = false;
+  bool seekable_ = false; // a regular file; a pipe or a device is a plain stream
   bool read_only_ = false;
   bool input_ = false;    // read from in this run: no other file may write over it
   bool cut_ = false;      // the file has been cut at the first write
@@ -80,6 +85,8 @@ class DirectFile {
   // Reads n values of record `rec` from value position `first` on.
   void read(long rec, double* v, long n, long first = 1);
 
+  // Closes, keeping or deleting the file. A file that cannot be deleted is refused
+  // (ERR_DELETE); one that is already gone is not.
   void close(bool keep = true);
 
  private:
@@ -89,8 +96,13 @@ class DirectFile {
   void get(long rec, double* v, long n, long first);
   std::FILE* f_ = nullptr;
   std::string name_;
+  std::string path_;  // absolute path, for the deletion wherever the process stands then
   long reclen_ = 0;
   long stride_ = 0;  // values from the start of one record to the next
 };
+
+// Deletes the direct-access file that is open (or being created) in this run, if any.
+// Async-signal-safe: the path was prepared when the file was opened.
+void DELETE_SCRATCH_NOW() noexcept;
 
 }  // namespace common

@@ -1,6 +1,8 @@
-// The frame of a main program: runs its body, turns a failure into one line on
-// standard error and its number as exit status, and closes every file at the end
-// (the scratch file "FN2" is deleted in every case).
+// The frame of a main program: gives closed standard descriptors the null device,
+// makes SIGINT, SIGTERM and SIGHUP delete the scratch file and end the process with
+// 128 + the signal's number, runs the body, turns a failure into one line on standard
+// error and its number as exit status, and closes every file at the end (the scratch
+// file "FN2" is deleted in every case; a deletion that fails is reported, ERR_DELETE).
 #pragma once
 
 namespace common {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "common/failure.hpp"
 
@@ -190,7 +191,13 @@ ListRead& ListRead::operator()(double& v) {
   if (next(scratch_, quoted) != Tok::VALUE) return *this;
   if (quoted || !real_syntax(scratch_)) malformed("a double", scratch_);
   double r = std::strtod(scratch_.c_str(), nullptr);
-  if (!std::isfinite(r)) malformed("a double in range", scratch_);
+  if (!std::isfinite(r)) {
+    // The largest double is written rounded up in its sixteenth digit
+    // (1.797693134862316E+308): read back, such a value is the largest double again.
+    long double l = std::strtold(scratch_.c_str(), nullptr);
+    if (!(std::fabs(l) <= 1.797693134862316E+308L)) malformed("a double in range", scratch_);
+    r = std::copysign(std::numeric_limits<double>::max(), static_cast<double>(l));
+  }
   v = r;
   return *this;
 }

@@ -17,6 +17,7 @@ void CONTOUR_MAIN() {
   UNITS.CHEKPF.open("CHEKPF.DAT");
   TEXTS.PARFILE.set("VELDA.PAR");
   UNITS.PAR.open(TEXTS.PARFILE.view());
+  PLAN_RUN_FILES(true);
   Text unused;
   READ(UNITS.PAR, TEXTS.DATFILE);
   READ(UNITS.PAR, unused);

@@ -1,15 +1,93 @@
 #include "contour_map/startup.hpp"
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include "common/areas.hpp"
 #include "common/capacities.hpp"
 #include "common/failure.hpp"
 #include "common/records.hpp"
+#include "common/run_files.hpp"
 
 namespace contour_map {
 
 using namespace common;
+
+namespace {
+
+// The reads of parameter records 1 to 16 as the run makes them, registering the files
+// that they name and that the run will use.
+void LOOK_AHEAD(TextFile& par, bool sheets) {
+  Text datfile, unused, savefile;
+  float angle = 0, scale = 0, subden = 0, rfac = 0, wxt = 0, wyt = 0, xorg = 0, yorg = 0;
+  int iorg = 0, igrid = 0, imarg = 1, isave = 0, nsecr = 0, inx0 = 0, iny0 = 0, nsect = 0;
+  READ(par, datfile);
+  REGISTER_FILE("the data file", datfile.view(), FILE_INPUT);
+  READ(par, unused);
+  READ(par, angle, iorg, igrid);
+  READ(par, scale, subden);
+  READ(par, imarg);
+  READ(par, isave);
+  READ(par, savefile);
+  if (igrid != 0) {
+    if (isave == 1) {
+      REGISTER_FILE("the save file", savefile.view(), FILE_INPUT);
+    } else {
+      REGISTER_FILE("the scratch file", "FN2", FILE_OUTPUT);
+      if (isave == 0 && sheets) REGISTER_FILE("the save file", savefile.view(), FILE_OUTPUT);
+    }
+  }
+  if (!sheets) return;
+  if (igrid != 0 && isave == 1) {
+    ListRead(par).end();
+    ListRead(par).end();
+  } else {
+    if (igrid != 0 && isave != 0) ListRead(par).end();
+    READ(par, nsecr);
+    READ(par, rfac);
+    if (igrid != 0 && nsecr < 0) READ(par, rfac);
+  }
+  READ(par, wxt, wyt);
+  READ(par, xorg, yorg);
+  READ(par, inx0, iny0);
+  READ(par, nsect);
+  long nsht = static_cast<long>(inx0) * iny0;
+  if (nsht < 1 || nsht > MAXSHT) return;  // the sheet layout refuses it in its turn
+  static Array1<Text, MAXSHT> names;
+  ListRead r(par);
+  for (int k = 1; k <= nsht; ++k) r(names(k));
+  r.end();
+  for (int k = 1; k <= nsht; ++k) {
+    REGISTER_FILE("sheet script " + std::to_string(k), names(k).view(), FILE_OUTPUT);
+  }
+}
+
+}  // namespace
+
+void PLAN_RUN_FILES(bool sheets) {
+  REGISTER_FILE("the parameter file", TEXTS.PARFILE.view(), FILE_INPUT);
+  // Opened and never written: it keeps what it holds.
+  REGISTER_FILE("the kept file", "CHEKPF.DAT", FILE_INPUT);
+  if (sheets) {
+    REGISTER_FILE("the drawn-point list", "PLOT.DAT", FILE_OUTPUT);
+  } else {
+    REGISTER_FILE("the query-point file", "datain.dat", FILE_INPUT);
+    REGISTER_FILE("the value file", "plot.dat", FILE_OUTPUT);
+  }
+  std::string name = TEXTS.PARFILE.trimmed();
+  struct stat st;
+  if (stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    TextFile par;
+    try {
+      par.open(name);
+      LOOK_AHEAD(par, sheets);
+    } catch (const Failure&) {
+      // The run's own reads meet this failure where they come to it.
+    }
+  }
+  CHECK_FILES();
+}
 
 void READ_ROTATION() {
   Rotation& r = ROTATION;

@@ -45,6 +45,9 @@ void QUERY_POINTS(float XSH, float YSH) {
   in.open("datain.dat");
   float count = 0.0f;
   READ(in, count);
+  if (count < 0.0f) {
+    throw Failure(ERR_VALUE, "the query point count is negative", in.name(), in.record());
+  }
   int NQ = INT(count, "query point count");
   if (NQ > MAXQ) {
     throw Failure(ERR_CAPACITY, "more than 1000 query points", in.name(), in.record());
@@ -73,6 +76,7 @@ void QUERY_POINTS(float XSH, float YSH) {
   // Opened only now, so that a failed read above leaves an earlier "plot.dat" as it was.
   TextFile& out = UNITS.PLOTOUT;
   out.open("plot.dat");
+  out.end_here();  // no query points: an empty file, never an earlier run's values
   for (int i = 1; i <= NQ; ++i) ListWrite{out}(ZQ(i)).end();
 }
 

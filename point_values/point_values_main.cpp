@@ -6,6 +6,7 @@
 
 #include "common/areas.hpp"
 #include "common/records.hpp"
+#include "common/run_files.hpp"
 #include "contour_map/startup.hpp"
 #include "point_values/point_values_driver.hpp"
 
@@ -50,6 +51,8 @@ void CHECK_DUPLICATES(Array1<float, MAXPT>& X, int& NP) {
     int IBADI = 0;
     for (int J = NEXTSAME(I); J != 0; J = NEXTSAME(J)) {
       if (IBAD == 0) {
+        REGISTER_FILE("the duplicate report", "WRONG.DAT", FILE_OUTPUT);
+        CHECK_FILES();
         ListWrite{UNITS.CONSOLE}("WRONG DATA:").end();
         UNITS.WRONG.open("WRONG.DAT");
         ListWrite{UNITS.WRONG}("WRONG DATA:").end();
@@ -80,6 +83,7 @@ void POINT_VALUES_MAIN() {
   UNITS.CONSOLE.bind_stdout();
   TEXTS.PARFILE.set("VELDA.PAR");
   UNITS.PAR.open(TEXTS.PARFILE.view());
+  contour_map::PLAN_RUN_FILES(false);
   Text unused;
   READ(UNITS.PAR, TEXTS.DATFILE);
   READ(UNITS.PAR, unused);

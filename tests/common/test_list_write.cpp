@@ -215,7 +215,8 @@ TEST_F(ListWriteFileTest, RecordsEndWithCrLf) {
 
 TEST_F(ListWriteFileTest, WrittenValuesReadBackExactly) {
   const float reals[] = {123.4567f, -0.1f, 1e-30f, FLT_MAX, 3.1415927f, 0.0f, 7654321.5f};
-  const double doubles[] = {1.0 / 3.0, -1e-300, 123456789.123456789, 0.1, 2.0 / 3.0e20};
+  const double doubles[] = {1.0 / 3.0, -1e-300, 123456789.123456789, 0.1, 2.0 / 3.0e20,
+                            DBL_MAX, -DBL_MAX};
   common::TextFile f;
   f.open("out.dat");
   {

@@ -107,6 +107,32 @@ TEST_F(FaultGap, LongJumpKeepsThePenUp) {
   EXPECT_EQ(joined[3], ".500000E+01,.500000E+01");
 }
 
+TEST_F(FaultGap, DistanceExactlyGapLiesOnTheZoneEdge) {
+  // (4, 5) and (6, 5) lie exactly GAP from the fault. Coming from (3, 5), (4, 5) is an
+  // entry: drawn on to the fault. The step to (4.5, 5) is no suppression (the previous
+  // distance is not below GAP) but both distances are at most GAP: moved to only, as is
+  // (6, 5). From (6, 5), on the edge and so not inside the zone, the step to (7, 5) is
+  // an entry again: drawn from (6, 5) back to where its line meets the fault.
+  set_faults({kAtFive});
+  Records want = {"LINE .200000E+01,.500000E+01", ".200000E+01,.500000E+01",
+                  ".300000E+01,.500000E+01",      ".500000E+01,.500000E+01",
+                  ".500000E+01,.500000E+01 ",     "LINE .600000E+01,.500000E+01",
+                  ".500000E+01,.500000E+01",      ".800000E+01,.500000E+01",
+                  ".800000E+01,.500000E+01 "};
+  EXPECT_EQ(run({{2, 5, 3},
+                 {2, 5, 2},
+                 {3, 5, 2},
+                 {4, 5, 2},
+                 {4.5f, 5, 2},
+                 {5.5f, 5, 2},
+                 {6, 5, 2},
+                 {7, 5, 2},
+                 {8, 5, 2},
+                 {8, 5, 3}}),
+            want);
+  EXPECT_EQ(common::FAULTGAP.IGAPPEN, 2);
+}
+
 TEST_F(FaultGap, TwoFaultsInOneCallShareTheCrossing) {
   // Q = (5.1, 5) is in both zones at once; the two crossings lie equally far from it,
   // so the first fault's is taken, and both faults draw to it in turn.

@@ -216,7 +216,7 @@ TEST(FitRun, SaveFileNamedLikeTheScratchFileIsRefused) {
     d.write("pts.dat", kFourPoints);
     auto r = d.run(CONTOUR_MAP_EXE);
     EXPECT_EQ(r.status, 16);
-    EXPECT_NE(r.err.find("deleted with the scratch file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("scratch file"), std::string::npos) << r.err;
     EXPECT_FALSE(d.exists("FN2"));
   }
   // Restored from it, or not written at all, the name does no harm.

@@ -103,8 +103,9 @@ TEST(PointValuesRun, FarPointGetsTheMeanAndCountIsTruncated) {
   EXPECT_FALSE(d.exists("fit.sav"));  // ISAVE = 0 writes no save file here
 }
 
-TEST(PointValuesRun, PlotFileUntouchedWithoutQueries) {
-  for (const char* datain : {"0\n", "-3\n", "2\n1 1\n"}) {  // the last fails at its end
+TEST(PointValuesRun, PlotFileUntouchedWhenQueriesFail) {
+  // A negative count is refused; the last runs out of query points.
+  for (const char* datain : {"-3\n", "2\n1 1\n"}) {
     SCOPED_TRACE(datain);
     RunDir d;
     d.write("VELDA.PAR", par("0.0 0 1", 2, "skip\n0\n-5.0\n"));
@@ -112,7 +113,7 @@ TEST(PointValuesRun, PlotFileUntouchedWithoutQueries) {
     d.write("datain.dat", datain);
     d.write("plot.dat", "old values\n");
     auto r = d.run(POINT_VALUES_EXE);
-    EXPECT_EQ(r.status, std::string(datain) == "2\n1 1\n" ? 12 : 0) << r.err;
+    EXPECT_EQ(r.status, std::string(datain) == "2\n1 1\n" ? 12 : 13) << r.err;
     EXPECT_EQ(d.read("plot.dat"), "old values\n");
   }
 }
