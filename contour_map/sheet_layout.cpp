@@ -1,8 +1,7 @@
 // Sheet layout: records 14 to 16, the sections of a sheet's sides, the grid steps and the
 // node ranges of both margin cases. A layout without a usable grid (no sections, a sheet
-// extent of 0 or less), more sheets than the 54 names have room for, two sheets sharing
-// one script name and a script named like the scratch file are refused before any sheet
-// is written.
+// extent of 0 or less) and more sheets than the 54 names have room for are refused before
+// any sheet is written, as is a script that is the same file as another of the run.
 #include "contour_map/sheet_layout.hpp"
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "common/capacities.hpp"
 #include "common/failure.hpp"
 #include "common/records.hpp"
+#include "common/run_files.hpp"
 
 namespace contour_map {
 
@@ -28,28 +28,6 @@ namespace {
 
 // A sheet extent that gives no area to draw on (0 or less, or not finite).
 bool unusable_extent(float v) { return !(v > 0.0f) || !std::isfinite(v); }
-
-// Two scripts of one run under the same name would leave only the last, and a script
-// named like the scratch file would be deleted with it at the end of the run. (The
-// script writer refuses a script that is another file the run reads or writes.)
-void check_sheet_names(const SheetState& s) {
-  const Texts& t = TEXTS;
-  for (int k = 1; k <= s.NSHT; ++k) {
-    const std::string name = t.SHEETNAME(k).trimmed();
-    for (int m = 1; m < k; ++m) {
-      if (t.SHEETNAME(m).trimmed() == name) {
-        refuse_layout("sheets " + std::to_string(m) + " and " + std::to_string(k) +
-                      " have the same script name \"" + name + "\"");
-      }
-    }
-    if (name == "FN2") {
-      throw Failure(ERR_SAME_FILE,
-                    "a sheet script cannot be the scratch file \"FN2\", deleted at the end "
-                    "of the run",
-                    name);
-    }
-  }
-}
 
 }  // namespace
 
@@ -149,8 +127,10 @@ void SHEET_LAYOUT(const DriverState& d, SheetState& s, int& N4) {
   } else {
     ListRead(UNITS.PAR).end();
   }
+  // Every script is an output of the run: none may be the same file as another sheet's
+  // script or as any other file that the run reads or writes.
+  if (s.NSHT >= 1) REGISTER_SHEET_SCRIPTS(TEXTS.SHEETNAME, s.NSHT);
   if (!sheets) return;
-  check_sheet_names(s);
 
   NODE_RANGES(s, SCALEA.IMARG, SCALE);
   N4 = s.N4;

@@ -136,15 +136,14 @@ TEST_F(SheetLayoutRun, NoRowOfSheetsReadsRecordSixteenAsOneSkippedRecord) {
 }
 
 TEST_F(SheetLayoutRun, UnusableLayoutsAreRefused) {
-  // No sections, a cell size larger than the map, no extent, too many sheets, one name
-  // for two scripts, a script named like the scratch file.
+  // No sections, a cell size larger than the map, no extent, too many sheets; one name
+  // for two scripts.
   EXPECT_EQ(refusal("1 1\n0\n'a'\n"), ERR_LAYOUT);
   EXPECT_EQ(refusal("1 1\n-500\n'a'\n"), ERR_LAYOUT);
   EXPECT_EQ(refusal("1 1\n20\n'a'\n", 0.0f, 50.0f), ERR_LAYOUT);
   EXPECT_EQ(refusal("1 1\n20\n'a'\n", 100.0f, -1.0f), ERR_LAYOUT);
   EXPECT_EQ(refusal("11 5\n20\n"), ERR_LAYOUT);  // refused before any name is read
-  EXPECT_EQ(refusal("2 1\n20\n'a' 'a'\n"), ERR_LAYOUT);
-  EXPECT_EQ(refusal("1 1\n20\n'FN2'\n"), ERR_SAME_FILE);
+  EXPECT_EQ(refusal("2 1\n20\n'a' './a'\n"), ERR_SAME_FILE);
   // The largest layout, and no sections without a grid, are taken.
   std::string names;
   for (int k = 1; k <= 54; ++k) names += "s" + std::to_string(k) + " ";

@@ -207,12 +207,6 @@ TEST(SheetRun, UnusableLayoutsAreRefusedBeforeAnySheet) {
     c.data.points = "1 3 0 1\n2 3 5 2\n3 3 10 3\n";
     cases.push_back(c);
   }
-  {
-    Case c{"one name for two sheets", {}, {}};
-    c.par.sheets = "2 1";
-    c.par.names = "'s1.scr' 's1.scr'";
-    cases.push_back(c);
-  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RunDir d;
@@ -223,6 +217,18 @@ TEST(SheetRun, UnusableLayoutsAreRefusedBeforeAnySheet) {
     EXPECT_FALSE(d.exists("s1.scr"));
     EXPECT_FALSE(d.exists("FN2"));
   }
+}
+
+TEST(SheetRun, TwoSheetsWithOneScriptAreRefusedBeforeAnySheet) {
+  RunDir d;
+  MapPar p;
+  p.sheets = "2 1";
+  p.names = "'s1.scr' './s1.scr'";
+  e2e::write_map(d, p, MapData{});
+  auto r = d.run(CONTOUR_MAP_EXE);
+  EXPECT_EQ(r.status, 16) << r.err;
+  EXPECT_NE(r.err.find("sheet script 2"), std::string::npos) << r.err;
+  EXPECT_FALSE(d.exists("s1.scr"));
 }
 
 TEST(SheetRun, NoRowOfSheetsDrawsNothingAndReadsNoDrawingRecord) {
