@@ -2,6 +2,7 @@
 
 #include "common/areas.hpp"
 #include "contour_map/driver_steps.hpp"
+#include "contour_map/sheet_loop.hpp"
 
 namespace contour_map {
 
@@ -9,7 +10,7 @@ using namespace common;
 
 void CONTOUR_DRIVER(int& NP, GridView<float>& S, View1<std::int32_t>& IDP,
                     View1<std::int32_t>& IPERM, int& MAXG, int& N4, Text& TITLE) {
-  (void)S, (void)MAXG, (void)N4, (void)TITLE;
+  (void)MAXG;
   DriverState& d = DRIVER;
   READ_POINTS(NP, IDP, d);
   READ_SCALE_AND_FAULTS(d);
@@ -22,7 +23,7 @@ void CONTOUR_DRIVER(int& NP, GridView<float>& S, View1<std::int32_t>& IDP,
     FIT_OR_RESTORE(NP, IPERM, d);
     WRITE_SAVE_FILE(NP, d);
   }
-  // The sheets follow here.
+  DRAW_SHEETS(NP, S, IDP, N4, TITLE, d);
 }
 
 }  // namespace contour_map

@@ -5,6 +5,26 @@
 
 namespace e2e {
 
+// Parameter records 14 onwards: one sheet of 20 sections named "sheet1.scr", colours
+// off, the offset, title height, levels, ticks (every `tick` data units; 0: none) and
+// labels, no posted points.
+inline std::string par_sheet_records(const std::string& tick = "10.0") {
+  return "1 1\n"
+         "20\n"
+         "'sheet1.scr'\n"
+         "0\n"
+         "10 10\n"
+         "2.5 5.0 1\n"
+         "0 100 10\n"
+         "2.0\n"
+         "2.5\n"
+         "0\n" +
+         tick +
+         "\n"
+         "5\n"
+         "0\n";
+}
+
 // Parameter records 4 onwards for a map with the grid switch off (no fit): scale,
 // margin option, save switch and name, the radius block, extent, origin, sheets and
 // the drawing records.
@@ -16,20 +36,8 @@ inline std::string par_tail_no_grid() {
          "0\n"
          "1.0\n"
          "0 0\n"
-         "0 0\n"
-         "1 1\n"
-         "20\n"
-         "'sheet1.scr'\n"
-         "0\n"
-         "10 10\n"
-         "2.5 5.0 1\n"
-         "0 100 10\n"
-         "2.0\n"
-         "2.5\n"
-         "0\n"
-         "10.0\n"
-         "5\n"
-         "0\n";
+         "0 0\n" +
+         par_sheet_records();
 }
 
 // A small data file: title, four points, no faults, no boundary lines.

@@ -24,11 +24,12 @@ using e2e::RunDir;
 namespace fs = std::filesystem;
 
 // Parameter records 1 to 13: a fit of radius 5 (each of the four points of small_data()
-// reaches only itself), saved to `save` when `isave` is 0.
+// reaches only itself), saved to `save` when `isave` is 0; then one sheet.
 std::string fit_par(int igrid, int isave, const std::string& save = "'fit.sav'") {
   const char* block = isave == 0 ? "0\n-5.0\n" : isave == 1 ? "\n\n" : "skip\n0\n-5.0\n";
   return "'pts.dat'\n'x'\n0.0 0 " + std::to_string(igrid) + "\n1.0 4.0\n0\n" +
-         std::to_string(isave) + "\n" + save + "\n" + block + "0 0\n0 0\n";
+         std::to_string(isave) + "\n" + save + "\n" + block + "0 0\n0 0\n" +
+         e2e::par_sheet_records();
 }
 
 // Four points, two of them at one position.

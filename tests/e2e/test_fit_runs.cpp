@@ -15,8 +15,10 @@ using e2e::RunDir;
 // two of them reach each other, so every coefficient is its centred value (ZMEAN = 25).
 const std::string kFourPoints = e2e::small_data();
 
-// Parameter file with the given grid switch, save switch and radius block.
-std::string par(int igrid, int isave, const std::string& block) {
+// Parameter file with the given grid switch, save switch, radius block and map extent,
+// and one sheet.
+std::string par(int igrid, int isave, const std::string& block,
+                const std::string& extent = "0 0", const std::string& tick = "10.0") {
   return "'pts.dat'\n'x'\n0.0 0 " + std::to_string(igrid) +
          "\n"
          "1.0 4.0\n"
@@ -24,9 +26,10 @@ std::string par(int igrid, int isave, const std::string& block) {
          std::to_string(isave) +
          "\n"
          "'fit.sav'\n" +
-         block +
-         "0 0\n"
-         "0 0\n";
+         block + extent +
+         "\n"
+         "0 0\n" +
+         e2e::par_sheet_records(tick);
 }
 
 const char* kSaveFile =
@@ -178,19 +181,20 @@ TEST(FitRun, AutomaticRadiusInTheSaveFile) {
     const char* data;
     const char* block;
     const char* head;  // the save file's first three records
+    const char* extent;  // of the map: the data have none along y, or a great one along x
   };
   for (Case c : {
            // Cells narrower than the spacing of single precision at 1e8: all 40 hold a
            // point, RS2 = 100 (0.205^2 + 0.2^2).
            Case{"'T'\n1 1.0e8 1.0e8 1\n2 100000008 1.0e8 2\n0 0 0 0\n0\n0\n", "40\n10.0\n",
-                "  0.0000000E+00\n   8.202500    \n   2.864001    \n"},
+                "  0.0000000E+00\n   8.202500    \n   2.864001    \n", "0 1"},
            // An extent beyond 2^22 loses the margin of the box: the largest point still
            // belongs to the last cell. Two cells of 2.5e6 by 1.2, factor 1e-6.
            Case{"'T'\n1 0 0 1\n2 5.0e6 0 2\n3 2.6e6 1 3\n4 1.0e6 1 4\n0 0 0 0\n0\n0\n",
-                "2\n1.0e-6\n", "  0.0000000E+00\n   6.250000    \n   2.500000    \n"}}) {
+                "2\n1.0e-6\n", "  0.0000000E+00\n   6.250000    \n   2.500000    \n", "0 0"}}) {
     SCOPED_TRACE(c.block);
     RunDir d;
-    d.write("VELDA.PAR", par(1, 0, c.block));
+    d.write("VELDA.PAR", par(1, 0, c.block, c.extent, "0.0"));  // no ticks on the sheet
     d.write("pts.dat", c.data);
     auto r = d.run(CONTOUR_MAP_EXE);
     ASSERT_EQ(r.status, 0) << r.err;

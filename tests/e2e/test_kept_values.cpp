@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "e2e/fixtures.hpp"
 #include "e2e/run_dir.hpp"
 
 namespace {
@@ -12,10 +13,11 @@ namespace {
 using e2e::RunDir;
 
 // Parameter records 1 to 13: radius of 6 by its magnitude, so that neighbours reach
-// each other and every coordinate shows in the coefficients.
+// each other and every coordinate shows in the coefficients; then one sheet.
 std::string par(int isave) {
   return "'pts.dat'\n'x'\n0.0 0 1\n1.0 4.0\n0\n" + std::to_string(isave) +
-         "\n'fit.sav'\n" + (isave == 0 ? "" : "skip\n") + "0\n-6.0\n0 0\n0 0\n";
+         "\n'fit.sav'\n" + (isave == 0 ? "" : "skip\n") + "0\n-6.0\n0 0\n0 0\n" +
+         e2e::par_sheet_records();
 }
 
 struct Outcome {

@@ -1,0 +1,348 @@
+// The content of a sheet, in drawing order: the posted points (decagons and stroked
+// identifiers), the boundary cell flags that the masking reads, the boundary lines
+// clipped to the sheet segment by segment, the contours, and the faults clipped to the
+// sheet and handed to the masking in at most 50 steps per segment.
+#include "contour_map/sheet_content.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/areas.hpp"
+#include "common/capacities.hpp"
+#include "common/failure.hpp"
+#include "common/records.hpp"
+#include "contouring/contour_grid.hpp"
+#include "drawing/boundary_geometry.hpp"
+#include "drawing/fault_gap.hpp"
+#include "drawing/layers.hpp"
+#include "drawing/masking.hpp"
+#include "drawing/text_numbers.hpp"
+
+namespace contour_map {
+
+using namespace common;
+
+void READ_POINT_RECORDS(SheetState& s) {
+  READ(UNITS.PAR, s.IPTS);
+  if (s.IPTS != 1) return;
+  READ(UNITS.PAR, s.RSYM);
+  READ(UNITS.PAR, s.ILAB);
+}
+
+void POST_POINTS(int NP, const View1<std::int32_t>& IDP, const SheetState& s) {
+  if (s.IPTS != 1) return;
+  const PointSet& p = POINTSET;
+  const float SCALE = SCALEA.SCALE;
+  const float R = s.RSYM;
+  drawing::SET_LAYER(3);
+  for (int k = 1; k <= NP; ++k) {
+    const float x = p.X(k), y = p.Y(k);
+    if (!(x >= -0.001f && x <= s.WXS + 0.001f && y >= -0.001f && y <= s.WYS + 0.001f)) continue;
+    const float SX = SCALE * x, SY = SCALE * y;
+    drawing::PLOT_FAULT_GAP(SX + R, SY, 3);
+    float px = SX + R, py = SY;
+    for (int m = 1; m <= 10; ++m) {
+      const float a = static_cast<float>(m) * 0.6283f;
+      px = SX + R * std::cos(a);
+      py = SY + R * std::sin(a);
+      drawing::PLOT_FAULT_GAP(px, py, 2);
+    }
+    drawing::PLOT_FAULT_GAP(px, py, 3);
+    if (s.ILAB == 1) {
+      float DLAST = -100.0f;
+      drawing::DRAW_NUMBER(static_cast<float>(IDP(k)), R, SX - 2.0f * R, SY, 0, 0.0f, DLAST,
+                           100.0f);
+    }
+  }
+}
+
+namespace {
+
+// Corner coordinates of the cells: cell J spans XA(J) to XBC(J) = XA(J) + DXS.
+Array1<float, MAXG + 1> XA, XBC, YA, YBC;
+// Inside flags of the corners (XA(J), YA(I)), which neighbouring cells share.
+Array2<signed char, MAXG + 1, MAXG + 1> NODE_IN;
+// Cells whose closed rectangle some boundary edge's bounding box may touch: only these
+// can have an edge crossed by a boundary line.
+Array2<unsigned char, MAXG, MAXG> NEAR_LINE;
+
+int inside_at(float x, float y) {
+  int in = 0;
+  drawing::INSIDE_BOUNDARY(x, y, in);
+  return in;
+}
+
+// Marks the cells near every boundary edge, with one cell to spare on every side
+// against the rounding of the cell bounds.
+void mark_cells_near_lines(int NI, int NJ) {
+  const BoundSet& b = BOUNDSET;
+  for (int I = 1; I <= NI; ++I)
+    for (int J = 1; J <= NJ; ++J) NEAR_LINE(I, J) = 0;
+  // Cell of v along an axis of n cells of the given step, moved by `spare` and held to
+  // 1..n; a value that is not finite opens the whole range.
+  auto cell = [](double v, double step, int n, int spare) {
+    if (!std::isfinite(v)) return spare < 0 ? 1 : n;
+    const double c = std::floor(v / step) + 1.0 + spare;
+    return c < 1.0 ? 1 : (c > n ? n : static_cast<int>(c));
+  };
+  int k = 0;
+  for (int l = 1; l <= b.NB; ++l) {
+    const int n = b.NBP(l);
+    for (int i = k + 1; i < k + n; ++i) {
+      const double xmin = std::min(b.XB(i), b.XB(i + 1)), xmax = std::max(b.XB(i), b.XB(i + 1));
+      const double ymin = std::min(b.YB(i), b.YB(i + 1)), ymax = std::max(b.YB(i), b.YB(i + 1));
+      const int j1 = cell(xmin, CELLS.DXS, NJ, -1), j2 = cell(xmax, CELLS.DXS, NJ, 1);
+      const int i1 = cell(ymin, CELLS.DYS, NI, -1), i2 = cell(ymax, CELLS.DYS, NI, 1);
+      for (int I = i1; I <= i2; ++I)
+        for (int J = j1; J <= j2; ++J) NEAR_LINE(I, J) = 1;
+    }
+    k += std::max(n, 0);
+  }
+}
+
+}  // namespace
+
+void FLAG_BOUNDARY_CELLS(const SheetState& s) {
+  Cells& c = CELLS;
+  const int NI = s.NYI + 1, NJ = s.NXI + 1;
+  for (int J = 1; J <= NJ + 1; ++J) {
+    XA(J) = static_cast<float>(J - 1) * c.DXS;
+    XBC(J) = XA(J) + c.DXS;
+  }
+  for (int I = 1; I <= NI + 1; ++I) {
+    YA(I) = static_cast<float>(I - 1) * c.DYS;
+    YBC(I) = YA(I) + c.DYS;
+  }
+  for (int I = 1; I <= NI + 1; ++I)
+    for (int J = 1; J <= NJ + 1; ++J)
+      NODE_IN(I, J) = static_cast<signed char>(inside_at(XA(J), YA(I)));
+  mark_cells_near_lines(NI, NJ);
+
+  for (int I = 1; I <= NI; ++I) {
+    for (int J = 1; J <= NJ; ++J) {
+      const float x0 = XA(J), y0 = YA(I), x1 = XBC(J), y1 = YBC(I);
+      // The far corners are shared with the next cells when their coordinates agree to
+      // the bit; otherwise they are tested on their own.
+      const bool xs = x1 == XA(J + 1), ys = y1 == YA(I + 1);
+      const int in1 = NODE_IN(I, J);
+      const int in2 = xs ? NODE_IN(I, J + 1) : inside_at(x1, y0);
+      const int in3 = xs && ys ? NODE_IN(I + 1, J + 1) : inside_at(x1, y1);
+      const int in4 = ys ? NODE_IN(I + 1, J) : inside_at(x0, y1);
+      const int sum = in1 + in2 + in3 + in4;
+      int flag = sum == 4 ? 1 : (sum == 0 ? -1 : 0);
+      if (flag != 0 && NEAR_LINE(I, J) != 0) {
+        const float ex1[4] = {x0, x1, x1, x0}, ey1[4] = {y0, y0, y1, y1};
+        const float ex2[4] = {x1, x1, x0, x0}, ey2[4] = {y0, y1, y1, y0};
+        for (int e = 0; e < 4; ++e) {
+          int cross = 0;
+          drawing::SEGMENT_CROSSES_BOUNDARY(ex1[e], ey1[e], ex2[e], ey2[e], cross);
+          if (cross != 0) {
+            flag = 0;
+            break;
+          }
+        }
+      }
+      c.IFLG(I, J) = flag;
+    }
+  }
+}
+
+void SHEET_CROSSINGS(float x1, float y1, float x2, float y2, float XW, float YW, int& NC,
+                     float& cx1, float& cy1, float& cx2, float& cy2) {
+  // Left, right, top and bottom border lines, each by two of its points.
+  const float bx3[4] = {0.0f, XW, 0.0f, 0.0f}, by3[4] = {0.0f, 0.0f, YW, 0.0f};
+  const float bx4[4] = {0.0f, XW, XW, XW}, by4[4] = {YW, YW, YW, 0.0f};
+  NC = 0;
+  for (int e = 0; e < 4 && NC < 2; ++e) {
+    float T = 0.0f;
+    drawing::INTERSECT_PARAM(x1, y1, x2, y2, bx3[e], by3[e], bx4[e], by4[e], T);
+    if (!(T >= -0.00001f && T <= 1.0001f)) continue;
+    const float cx = x1 + T * (x2 - x1), cy = y1 + T * (y2 - y1);
+    if (!(cx >= -0.00001f && cx <= XW + 0.00001f && cy >= -0.00001f && cy <= YW + 0.00001f))
+      continue;
+    ++NC;
+    if (NC == 1) {
+      cx1 = cx, cy1 = cy;
+    } else {
+      cx2 = cx, cy2 = cy;
+    }
+  }
+}
+
+void BOUNDARY_SEGMENT(float x1, float y1, float x2, float y2, float XW, float YW) {
+  using drawing::PLOT_FAULT_GAP;
+  if ((x1 <= 0.0f && x2 <= 0.0f) || (x1 >= XW && x2 >= XW) || (y1 <= 0.0f && y2 <= 0.0f) ||
+      (y1 >= YW && y2 >= YW)) {
+    PLOT_FAULT_GAP(x2, y2, 3);
+    return;
+  }
+  const bool in1 = x1 >= 0.0f && x1 <= XW && y1 >= 0.0f && y1 <= YW;
+  const bool in2 = x2 >= 0.0f && x2 <= XW && y2 >= 0.0f && y2 <= YW;
+  if (in1 && in2) {
+    PLOT_FAULT_GAP(x2, y2, 2);
+    return;
+  }
+  int NC = 0;
+  float cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
+  SHEET_CROSSINGS(x1, y1, x2, y2, XW, YW, NC, cx1, cy1, cx2, cy2);
+  if (in1) {
+    if (NC == 1) {
+      PLOT_FAULT_GAP(cx1, cy1, 2);
+      PLOT_FAULT_GAP(x2, y2, 3);
+    } else {
+      PLOT_FAULT_GAP(x2, y2, 2);
+    }
+  } else if (in2) {
+    if (NC == 1) {
+      PLOT_FAULT_GAP(cx1, cy1, 3);
+      PLOT_FAULT_GAP(x2, y2, 2);
+      PLOT_FAULT_GAP(x2, y2, 3);
+    } else {
+      PLOT_FAULT_GAP(x2, y2, 3);
+    }
+  } else if (NC == 2) {
+    PLOT_FAULT_GAP(cx1, cy1, 3);
+    PLOT_FAULT_GAP(cx2, cy2, 2);
+    PLOT_FAULT_GAP(x2, y2, 3);
+  } else {
+    PLOT_FAULT_GAP(x2, y2, 3);
+  }
+}
+
+void DRAW_BOUNDARY_LINES(const SheetState& s) {
+  const BoundSet& b = BOUNDSET;
+  const float XW = SCALEA.SCALE * s.WXS, YW = SCALEA.SCALE * s.WYS;
+  drawing::SELECT_PEN(3, 0.0f);
+  int k = 0;
+  for (int l = 1; l <= b.NB; ++l) {
+    const int n = b.NBP(l);
+    if (n <= 0) continue;  // a line that stored no vertex has nothing to draw
+    const int first = k + 1, last = k + n;
+    drawing::PLOT_FAULT_GAP(b.XB(first), b.YB(first), 3);
+    for (int i = first + 1; i <= last; ++i)
+      BOUNDARY_SEGMENT(b.XB(i - 1), b.YB(i - 1), b.XB(i), b.YB(i), XW, YW);
+    drawing::PLOT_FAULT_GAP(b.XB(last), b.YB(last), 3);
+    k = last;
+  }
+  drawing::SELECT_PEN(2, 0.0f);
+}
+
+int SUBCELLS(float D, float SCALE, float SUBDEN) {
+  const int whole = std::max(1, INT(D, "grid step"));
+  const int n = std::max(1, INT(static_cast<float>(whole) * SCALE * SUBDEN, "number of sub-cells"));
+  return kFuzzWorkLimits ? std::min(n, FUZZ_SUBCELLS) : n;
+}
+
+void DRAW_CONTOURS(GridView<float>& S, const SheetState& s, const DriverState& d) {
+  const float SCALE = SCALEA.SCALE;
+  const int NSUBX = SUBCELLS(s.DX, SCALE, d.SUBDEN);
+  const int NSUBY = SUBCELLS(s.DY, SCALE, d.SUBDEN);
+  drawing::SET_LAYER(1);
+  contouring::CONTOUR_GRID(s.NYI + 1, s.NXI + 1, S, MAXG, NSUBX, NSUBY, SCALE * s.DX,
+                           SCALE * s.DY, s.ZLO, s.ZHI, s.CINT);
+}
+
+namespace {
+
+// Holds v to [0, W]: the clipped points stay on the sheet whatever the rounding.
+float held(float v, float W) {
+  if (!(v >= 0.0f)) return 0.0f;
+  return v > W ? W : v;
+}
+
+}  // namespace
+
+void CLIP_FAULT_SEGMENT(float& x1, float& y1, float& x2, float& y2, float XW, float YW,
+                        bool& skip) {
+  skip = (x1 < 0.0f && x2 < 0.0f) || (x1 > XW && x2 > XW) || (y1 < 0.0f && y2 < 0.0f) ||
+         (y1 > YW && y2 > YW);
+  if (skip) return;
+  if (x1 == x2) {
+    y1 = std::clamp(y1, 0.0f, YW);
+    y2 = std::clamp(y2, 0.0f, YW);
+  } else if (y1 == y2) {
+    x1 = std::clamp(x1, 0.0f, XW);
+    x2 = std::clamp(x2, 0.0f, XW);
+  } else {
+    const float m = (y2 - y1) / (x2 - x1);
+    if (x1 < 0.0f) {
+      y1 = y1 - x1 * m;
+      x1 = 0.0f;
+    }
+    if (x1 > XW) {
+      y1 = y1 - (x1 - XW) * m;
+      x1 = XW;
+    }
+    if (x2 < 0.0f) {
+      y2 = y1 - x1 * m;
+      x2 = 0.0f;
+    }
+    if (x2 > XW) {
+      y2 = y1 - (x1 - XW) * m;
+      x2 = XW;
+    }
+    skip = (y1 < 0.0f && y2 < 0.0f) || (y1 > YW && y2 > YW);
+    if (skip) return;
+    const float w = 1.0f / m;
+    if (y1 < 0.0f) {
+      x1 = x1 - y1 * w;
+      y1 = 0.0f;
+    }
+    if (y2 < 0.0f) {
+      x2 = x1 - y1 * w;
+      y2 = 0.0f;
+    }
+    if (y1 > YW) {
+      x1 = x1 - (y1 - YW) * w;
+      y1 = YW;
+    }
+    if (y2 > YW) {
+      x2 = x1 - (y1 - YW) * w;
+      y2 = YW;
+    }
+  }
+  x1 = held(x1, XW);
+  y1 = held(y1, YW);
+  x2 = held(x2, XW);
+  y2 = held(y2, YW);
+}
+
+int FAULT_STEPS(float L) { return INT(std::min(L + 1.0f, 50.0f), "fault steps"); }
+
+void DRAW_FAULTS(const SheetState& s, bool masked) {
+  const FaultSet& f = FAULTSET;
+  const FaultGap& g = FAULTGAP;
+  const float XW = SCALEA.SCALE * s.WXS, YW = SCALEA.SCALE * s.WYS;
+  auto pen = [masked](float x, float y, int IPEN) {
+    if (masked) {
+      drawing::PLOT_MASKED(x, y, IPEN);
+    } else {
+      drawing::PLOT_FAULT_GAP(x, y, IPEN);
+    }
+  };
+  drawing::SET_LAYER(2);
+  drawing::SELECT_PEN(4, 0.0f);
+  for (int k = 1; k <= f.NF; ++k) {
+    float x2 = 0.0f, y2 = 0.0f;
+    for (int i = f.NVC(k - 1) + 1; i <= f.NVC(k) - 1; ++i) {
+      float x1 = g.XFS(i), y1 = g.YFS(i);
+      x2 = g.XFS(i + 1), y2 = g.YFS(i + 1);
+      bool skip = false;
+      CLIP_FAULT_SEGMENT(x1, y1, x2, y2, XW, YW, skip);
+      if (skip) continue;
+      pen(x1, y1, 3);
+      pen(x1, y1, 2);
+      const float dx = x2 - x1, dy = y2 - y1;
+      const int N = FAULT_STEPS(std::sqrt(dx * dx + dy * dy));
+      const float fn = static_cast<float>(N);
+      for (int n = 1; n <= N; ++n) {
+        const float t = static_cast<float>(n);
+        pen(held(x1 + t * dx / fn, XW), held(y1 + t * dy / fn, YW), 2);
+      }
+    }
+    if (f.NVC(k) - f.NVC(k - 1) >= 2) pen(x2, y2, 3);
+  }
+  drawing::SELECT_PEN(2, 0.0f);
+}
+
+}  // namespace contour_map

@@ -1,0 +1,140 @@
+// Sheet layout: records 14 to 16, the sections of a sheet's sides, the grid steps and the
+// node ranges of both margin cases. A layout without a usable grid (no sections, a sheet
+// extent of 0 or less) and more sheets than the 54 names have room for are refused before
+// any sheet is written, as is a script that is the same file as another of the run.
+#include "contour_map/sheet_layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/areas.hpp"
+#include "common/capacities.hpp"
+#include "common/failure.hpp"
+#include "common/records.hpp"
+#include "common/run_files.hpp"
+
+namespace contour_map {
+
+using namespace common;
+
+SheetState SHEETS;
+
+namespace {
+
+[[noreturn]] void refuse_layout(const std::string& what) {
+  throw Failure(ERR_LAYOUT, what, UNITS.PAR.name(), UNITS.PAR.record());
+}
+
+// A sheet extent that gives no area to draw on (0 or less, or not finite).
+bool unusable_extent(float v) { return !(v > 0.0f) || !std::isfinite(v); }
+
+}  // namespace
+
+void SECTION_COUNT(int& NSECT, float SCALE, float WXT, float WYT) {
+  if (NSECT < 0) {
+    const float E = std::max(WXT, WYT);
+    const float cell = std::fabs(static_cast<float>(NSECT));
+    // A count above 500 is cut to 500 below: a larger one need not fit an integer.
+    NSECT = INT(std::min(SCALE * E / cell, 1000.0f), "number of grid sections");
+  }
+  if (NSECT > MAXSECT) NSECT = MAXSECT;
+  if (kFuzzWorkLimits && NSECT > FUZZ_SECTIONS) NSECT = FUZZ_SECTIONS;
+}
+
+void SECTION_SPLIT(int NSECT, float WXS, float WYS, int& NXI, int& NYI) {
+  const float n = static_cast<float>(NSECT);
+  if (WXS <= WYS) {
+    NYI = NSECT;
+    NXI = std::max(3, INT(n * WXS / WYS, "number of grid sections"));
+  } else {
+    NXI = NSECT;
+    NYI = std::max(3, INT(n * WYS / WXS, "number of grid sections"));
+  }
+}
+
+void NODE_RANGES(SheetState& s, int IMARG, float SCALE) {
+  Cells& c = CELLS;
+  if (MAPOPT.IGRID == 0) {
+    s.DX = s.DY = 0.0f;
+    c.DXS = c.DYS = 0.0f;
+    s.IOFF = s.ILO = s.IHI = s.JLO = s.JHI = s.M4 = s.N4 = 0;
+    return;
+  }
+  s.DX = s.WXS / static_cast<float>(s.NXI);
+  s.DY = s.WYS / static_cast<float>(s.NYI);
+  c.DXS = SCALE * s.DX;
+  c.DYS = SCALE * s.DY;
+  if (IMARG == 0) {
+    s.IOFF = 2;
+    s.JLO = -1;
+    s.JHI = s.NXI + 3;
+    s.ILO = -1;
+    s.IHI = s.NYI + 3;
+    s.M4 = s.NYI + 5;
+    s.N4 = s.NXI + 5;
+  } else {
+    s.IOFF = 0;
+    s.JLO = 1;
+    s.JHI = s.NXI + 1;
+    s.ILO = 1;
+    s.IHI = s.NYI + 1;
+    s.M4 = s.NYI + 1;
+    s.N4 = s.NXI + 1;
+  }
+}
+
+void SHEET_LAYOUT(const DriverState& d, SheetState& s, int& N4) {
+  const float SCALE = SCALEA.SCALE;
+  s.XMAP0 = ORIGIN.X0;
+  s.YMAP0 = ORIGIN.Y0;
+  s.ISHEET = 0;
+
+  READ(UNITS.PAR, s.INX0, s.INY0);
+  const long nsht = static_cast<long>(s.INX0) * s.INY0;
+  if (nsht > MAXSHT) {
+    refuse_layout(std::to_string(s.INX0) + " x " + std::to_string(s.INY0) +
+                  " sheets: at most " + std::to_string(MAXSHT) + " sheets are drawn");
+  }
+  s.NSHT = static_cast<int>(nsht);
+  // Sheets are drawn only with at least one row and one column of them.
+  const bool sheets = s.INX0 >= 1 && s.INY0 >= 1;
+  if (sheets) {
+    s.WXS = d.WXT / static_cast<float>(s.INX0);
+    s.WYS = d.WYT / static_cast<float>(s.INY0);
+    if (unusable_extent(s.WXS) || unusable_extent(s.WYS) || unusable_extent(SCALE * s.WXS) ||
+        unusable_extent(SCALE * s.WYS)) {
+      refuse_layout("a sheet of extent " + std::to_string(s.WXS) + " x " +
+                    std::to_string(s.WYS) + " at scale " + std::to_string(SCALE) +
+                    " has no area to draw on");
+    }
+  }
+
+  READ(UNITS.PAR, s.NSECT);
+  const int nsect_read = s.NSECT;
+  if (sheets) {
+    SECTION_COUNT(s.NSECT, SCALE, d.WXT, d.WYT);
+    if (s.NSECT < 1 && MAPOPT.IGRID != 0) {
+      refuse_layout("grid sections " + std::to_string(nsect_read) +
+                    " leave the sheet without a grid");
+    }
+    SECTION_SPLIT(s.NSECT, s.WXS, s.WYS, s.NXI, s.NYI);
+  }
+
+  if (s.NSHT >= 1) {
+    ListRead rd(UNITS.PAR);
+    for (int k = 1; k <= s.NSHT; ++k) rd(TEXTS.SHEETNAME(k));
+    rd.end();
+  } else {
+    ListRead(UNITS.PAR).end();
+  }
+  // Every script is an output of the run: none may be the same file as another sheet's
+  // script or as any other file that the run reads or writes.
+  if (s.NSHT >= 1) REGISTER_SHEET_SCRIPTS(TEXTS.SHEETNAME, s.NSHT);
+  if (!sheets) return;
+
+  NODE_RANGES(s, SCALEA.IMARG, SCALE);
+  N4 = s.N4;
+}
+
+}  // namespace contour_map

@@ -1,0 +1,153 @@
+// The sheet loop: each sheet opens its script, sets up its layers and pens, shifts the
+// data into its own frame, evaluates the surface on its grid, moves the plot origin by
+// the offset and draws the title (first sheet), frame, points, boundary, contours and
+// faults, then moves the origin back and undoes the shift. The drawing records of the
+// parameter file (and the boundary-drawing switch of the data file) are read on the
+// first sheet, at the points where they are first needed.
+#include "contour_map/sheet_loop.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "common/areas.hpp"
+#include "common/failure.hpp"
+#include "common/records.hpp"
+#include "contour_map/sheet_content.hpp"
+#include "contour_map/sheet_frame.hpp"
+#include "drawing/layers.hpp"
+#include "drawing/masking.hpp"
+#include "drawing/script_writer.hpp"
+#include "surface/surface_eval.hpp"
+
+namespace contour_map {
+
+using namespace common;
+
+void SHIFT_INTO_SHEET(int NP, const DriverState& d) {
+  PointSet& p = POINTSET;
+  FaultSet& f = FAULTSET;
+  BoundSet& b = BOUNDSET;
+  FaultGap& g = FAULTGAP;
+  const float SCALE = SCALEA.SCALE;
+  const float X0 = ORIGIN.X0, Y0 = ORIGIN.Y0;
+  for (int k = 1; k <= NP; ++k) {
+    p.X(k) -= X0;
+    p.Y(k) -= Y0;
+  }
+  if (b.NB > 0) {
+    for (int k = 1; k <= d.NBT; ++k) {
+      b.XB(k) -= SCALE * X0;
+      b.YB(k) -= SCALE * Y0;
+    }
+  }
+  if (f.NF > 0) {
+    for (int k = 1; k <= f.NVC(f.NF); ++k) {
+      f.XF(k) -= X0;
+      f.YF(k) -= Y0;
+      g.XFS(k) = SCALE * f.XF(k);
+      g.YFS(k) = SCALE * f.YF(k);
+    }
+  }
+  surface::INDEX_POINTS();
+}
+
+void SHIFT_BACK(int NP, const DriverState& d) {
+  PointSet& p = POINTSET;
+  FaultSet& f = FAULTSET;
+  BoundSet& b = BOUNDSET;
+  const float SCALE = SCALEA.SCALE;
+  const float X0 = ORIGIN.X0, Y0 = ORIGIN.Y0;
+  for (int k = 1; k <= NP; ++k) {
+    p.X(k) += X0;
+    p.Y(k) += Y0;
+  }
+  if (f.NF > 0) {
+    for (int k = 1; k <= f.NVC(f.NF); ++k) {
+      f.XF(k) += X0;
+      f.YF(k) += Y0;
+    }
+  }
+  if (b.NB > 0) {
+    for (int k = 1; k <= d.NBT; ++k) {
+      b.XB(k) += SCALE * X0;
+      b.YB(k) += SCALE * Y0;
+    }
+  }
+  surface::INDEX_POINTS();
+}
+
+void EVALUATE_GRID(GridView<float>& S, const SheetState& s) {
+  for (int i = s.ILO; i <= s.IHI; ++i) {
+    const float y = static_cast<float>(i - 1) * s.DY;
+    for (int j = s.JLO; j <= s.JHI; ++j) {
+      const float x = static_cast<float>(j - 1) * s.DX;
+      float z = 0.0f;
+      surface::SURFACE_AT(x, y, z);
+      if (!std::isfinite(z)) {
+        refuse_not_finite(z, "surface value at grid node (" + std::to_string(i) + ", " +
+                                 std::to_string(j) + ") of sheet " + std::to_string(s.ISHEET));
+      }
+      S(i + s.IOFF, j + s.IOFF) = z;
+    }
+  }
+}
+
+void DRAW_SHEETS(int NP, GridView<float>& S, const View1<std::int32_t>& IDP, int& N4,
+                 const Text& TITLE, const DriverState& d) {
+  SheetState& s = SHEETS;
+  SHEET_LAYOUT(d, s, N4);
+  if (s.INY0 < 1) return;
+  const bool grid = MAPOPT.IGRID != 0;
+  const bool bounds = BOUNDSET.NB > 0;
+  for (int row = 1; row <= s.INY0; ++row) {
+    for (int col = 1; col <= s.INX0; ++col) {
+      FAULTGAP.IGAPPEN = 10;
+      ++s.ISHEET;
+      const bool first = s.ISHEET == 1;
+      drawing::OPEN_SHEET_OUTPUT(TEXTS.SHEETNAME, s.ISHEET);
+      drawing::DEFINE_LAYERS();
+      drawing::SET_LAYER(0);
+      if (first) drawing::SELECT_PEN(0, 0.0f);
+      drawing::SELECT_PEN(2, 0.0f);
+      if (first) READ(UNITS.PAR, s.XOFF, s.YOFF);
+
+      ORIGIN.X0 = s.XMAP0 + static_cast<float>(col - 1) * s.WXS;
+      ORIGIN.Y0 = s.YMAP0 + static_cast<float>(row - 1) * s.WYS;
+      SHIFT_INTO_SHEET(NP, d);
+      if (grid) EVALUATE_GRID(S, s);
+      if (first) {
+        READ(UNITS.PAR, s.HLAB, s.THT, s.CP3);
+        READ(UNITS.PAR, s.ZLO, s.ZHI, s.CINT);
+      }
+      drawing::PLOT_MASKED(s.XOFF, s.YOFF, -3);
+
+      if (first) {
+        READ_FRAME_RECORDS(s);
+        DRAW_TITLE(TITLE, s);
+      }
+      DRAW_FRAME(s, d);
+
+      if (first) READ_POINT_RECORDS(s);
+      POST_POINTS(NP, IDP, s);
+
+      if (bounds) {
+        drawing::SET_LAYER(4);
+        // Without a grid there are no cells to flag.
+        if (grid) FLAG_BOUNDARY_CELLS(s);
+        if (first) READ(UNITS.DAT, s.IBDRAW);
+        if (s.IBDRAW != 0) DRAW_BOUNDARY_LINES(s);
+      }
+      if (grid) DRAW_CONTOURS(S, s, d);
+
+      FAULTGAP.IGAPPEN = 10;
+      // Without a grid the masking has no cell flags: the faults are drawn unmasked.
+      if (FAULTSET.NF > 0) DRAW_FAULTS(s, grid);
+
+      drawing::SET_LAYER(0);
+      drawing::PLOT_MASKED(-s.XOFF, -s.YOFF, -3);
+      SHIFT_BACK(NP, d);
+    }
+  }
+}
+
+}  // namespace contour_map

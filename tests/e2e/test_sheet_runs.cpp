@@ -1,0 +1,260 @@
+// The sheet phase end to end: small maps whose scripts are compared byte for byte with
+// scripts checked by hand (frame and ticks, sheet order and origins, posted points,
+// boundary and fault clipping, contours with both margin cases, colours), and the
+// refusals of unusable layouts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/map_files.hpp"
+#include "e2e/run_dir.hpp"
+
+namespace {
+
+using e2e::MapData;
+using e2e::MapPar;
+using e2e::RunDir;
+
+struct MapCase {
+  const char* name;  // folder of the expected files
+  MapPar par;
+  MapData data;
+  std::vector<std::string> scripts;
+};
+
+std::vector<MapCase> map_cases() {
+  std::vector<MapCase> cases;
+  {
+    // Corners at 0: ticks at 10 .. 100 along x (labelled at 50 and 100), 10 .. 40 along y.
+    MapCase c{"frame_corner_0", {}, {}, {"s1.scr"}};
+    c.par.scale_subden = "0.2 1.0";
+    c.par.extent = "100 40";
+    c.par.htx = "0.5";
+    c.par.tick = "10.0";
+    c.par.nlab = "5";
+    cases.push_back(c);
+  }
+  {
+    // Corners at -20 (x; its own tick) and -25 (y; the first tick 5 from the corner).
+    MapCase c{"frame_corner_m20_m25", {}, {}, {"s1.scr"}};
+    c.par.scale_subden = "0.2 1.0";
+    c.par.extent = "100 50";
+    c.par.origin = "-20 -25";
+    c.par.htx = "0.5";
+    c.par.tick = "10.0";
+    c.par.nlab = "5";
+    cases.push_back(c);
+  }
+  {
+    // y from 1 to 9: no multiple of 10 on the left and right sides.
+    MapCase c{"frame_side_without_ticks", {}, {}, {"s1.scr"}};
+    c.par.scale_subden = "0.5 1.0";
+    c.par.extent = "30 8";
+    c.par.origin = "0 1";
+    c.par.tick = "10.0";
+    c.par.nlab = "1";
+    c.par.ndec = "1";
+    cases.push_back(c);
+  }
+  {
+    // Every tick labelled, 2 drawing units apart: the labels that have no room are held back.
+    MapCase c{"frame_label_spacing", {}, {}, {"s1.scr"}};
+    c.par.scale_subden = "0.2 1.0";
+    c.par.extent = "100 10";
+    c.par.tick = "10.0";
+    c.par.nlab = "1";
+    cases.push_back(c);
+  }
+  {
+    // No tick interval: a plain frame; no label count: ticks without labels.
+    MapCase c{"frame_without_ticks", {}, {}, {"s1.scr"}};
+    c.par.tick = "0.0";
+    cases.push_back(c);
+    MapCase d{"frame_without_labels", {}, {}, {"s1.scr"}};
+    d.par.tick = "5.0";
+    d.par.nlab = "0";
+    cases.push_back(d);
+  }
+  {
+    // Four sheets of 10 x 10: scripts bottom left, bottom right, top left, top right; the
+    // point at (10, 10) lies on a corner of every sheet.
+    MapCase c{"four_sheets", {}, {}, {"s1.scr", "s2.scr", "s3.scr", "s4.scr"}};
+    c.par.extent = "20 20";
+    c.par.sheets = "2 2";
+    c.par.names = "'s1.scr' 's2.scr'\n's3.scr' 's4.scr'";
+    c.par.points = "1\n0.5\n0";
+    c.data.points = "1 0 0 1\n2 5 5 1\n3 15 5 2\n4 5 15 3\n5 15 15 4\n6 10 10 5\n7 20 20 6\n";
+    cases.push_back(c);
+  }
+  {
+    // Points on the edges: x = -0.0005 and 10.0005 are posted, y = -0.002 is not.
+    MapCase c{"points_on_edges", {}, {}, {"s1.scr"}};
+    c.par.points = "1\n1.0\n1";
+    c.data.points = "1 -0.0005 5 1\n22 5 -0.002 2\n333 10.0005 5 3\n4 5 9.998 4\n";
+    cases.push_back(c);
+  }
+  {
+    // The clipping table of the boundary lines on a sheet of 10 x 10 (no grid, no flags).
+    MapCase c{"boundary_clipping", {}, {}, {"s1.scr"}};
+    c.data.bounds =
+        "6\n"
+        "0 0\n5 5\n15 7\n9999 9999\n"         // inside to outside, one crossing
+        "0 0\n-5 2\n15 6\n9999 9999\n"        // through the sheet
+        "0 0\n0 2\n0 8\n9999 9999\n"          // on the border x = 0: not drawn
+        "0 0\n-5 5\n5 0\n5 4\n9999 9999\n"    // the end on the bottom border, then inside
+        "0 0\n15 5\n5 5\n9999 9999\n"         // outside to inside, one crossing
+        "1 0\n2 8\n8 8\n8 2\n9999 9999\n"     // closed, inside
+        "1\n";
+    cases.push_back(c);
+    MapCase d{"boundary_not_drawn", {}, {}, {"s1.scr"}};
+    d.data.bounds = "1\n0 0\n5 5\n15 7\n9999 9999\n0\n";
+    cases.push_back(d);
+  }
+  {
+    // Faults clipped to the sheet: one touching its corner only, one of 12.5 units in 13
+    // steps, one leaving the sheet and coming back (its middle segment skipped).
+    MapCase c{"fault_clipping", {}, {}, {"s1.scr"}};
+    c.data.points = "1 0 0 10\n2 10 0 20\n3 1 9 30\n4 10 10 40\n";  // none on a fault
+    c.data.faults =
+        "3\n"
+        "0.1\n0 0\n2\n-5 5 5 15\n"
+        "0.1\n1 0\n2\n1 0 8.5 10\n"
+        "0.1\n0 1\n4\n2 2 12 2 12 8 8 8\n";
+    cases.push_back(c);
+  }
+  {
+    // Without the grid there are no cell flags: the fault is clipped to the sheet but not
+    // masked to the boundary line that cuts the sheet's corner.
+    MapCase c{"fault_unmasked_without_grid", {}, {}, {"s1.scr"}};
+    c.data.faults = "1\n0.1\n0 0\n2\n9 1 9 10\n";
+    c.data.bounds = "1\n1 0\n-1 -1\n11 -1\n11 7\n7 11\n-1 11\n9999 9999\n1\n";
+    cases.push_back(c);
+  }
+  {
+    // Contours of a small fit on a grid of 4 x 4 cells, with the margin of two nodes and
+    // bicubic values (0), and without a margin, values from the surface (1).
+    for (const char* imarg : {"0", "1"}) {
+      MapCase c{imarg[0] == '0' ? "contours_margin_0" : "contours_margin_1", {}, {}, {"s1.scr"}};
+      c.par.angle_iorg_igrid = "0.0 1 1";
+      c.par.radius = "skipped\n0\n-20.0";
+      c.par.scale_subden = "1.0 2.0";
+      c.par.imarg = imarg;
+      c.par.levels = "15 35 5";
+      cases.push_back(c);
+    }
+  }
+  {
+    // Everything on one sheet with colours on: contours masked to a boundary line that
+    // cuts the sheet's corner, a fault breaking them, posted points and ticks.
+    MapCase c{"colours_boundary_fault", {}, {}, {"s1.scr", "PLOT.DAT"}};
+    c.par.angle_iorg_igrid = "0.0 1 1";
+    c.par.radius = "skipped\n0\n-20.0";
+    c.par.scale_subden = "1.0 2.0";
+    c.par.levels = "15 35 5";
+    c.par.colours = "1\n7 0\n1 0\n3 0\n5 0\n10.0\n2 30\n4 0\n6 80";
+    c.par.tick = "5.0";
+    c.par.nlab = "2";
+    c.par.points = "1\n0.3\n1";
+    c.data.faults = "1\n0.1\n0 0\n2\n6 -1 4 11\n";
+    c.data.bounds = "1\n1 0\n-1 -1\n11 -1\n11 7\n7 11\n-1 11\n9999 9999\n1\n";
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+TEST(SheetRun, SmallMapsDrawnAsChecked) {
+  for (const MapCase& c : map_cases()) {
+    SCOPED_TRACE(c.name);
+    RunDir d;
+    e2e::write_map(d, c.par, c.data);
+    auto r = d.run(CONTOUR_MAP_EXE);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string& s : c.scripts) e2e::expect_file(d, c.name, s);
+  }
+}
+
+TEST(SheetRun, UnusableLayoutsAreRefusedBeforeAnySheet) {
+  struct Case {
+    const char* what;
+    MapPar par;
+    MapData data;
+  };
+  std::vector<Case> cases;
+  MapPar grid;
+  grid.angle_iorg_igrid = "0.0 1 1";
+  grid.radius = "skipped\n0\n-5.0";
+  {
+    Case c{"no sections", grid, {}};
+    c.par.nsect = "0";
+    cases.push_back(c);
+  }
+  {
+    Case c{"a cell larger than the map", grid, {}};
+    c.par.nsect = "-50";
+    cases.push_back(c);
+  }
+  {
+    Case c{"55 sheets", {}, {}};
+    c.par.sheets = "11 5";
+    cases.push_back(c);
+  }
+  {
+    // All points on one vertical line: the map extent along x is 0.
+    Case c{"no extent", {}, {}};
+    c.par.extent = "0 10";
+    c.par.angle_iorg_igrid = "0.0 0 0";
+    c.data.points = "1 3 0 1\n2 3 5 2\n3 3 10 3\n";
+    cases.push_back(c);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunDir d;
+    e2e::write_map(d, c.par, c.data);
+    auto r = d.run(CONTOUR_MAP_EXE);
+    EXPECT_EQ(r.status, 27) << r.err;
+    EXPECT_NE(r.err.find("error 27"), std::string::npos) << r.err;
+    EXPECT_FALSE(d.exists("s1.scr"));
+    EXPECT_FALSE(d.exists("FN2"));
+  }
+}
+
+TEST(SheetRun, TwoSheetsWithOneScriptAreRefusedBeforeAnySheet) {
+  RunDir d;
+  MapPar p;
+  p.sheets = "2 1";
+  p.names = "'s1.scr' './s1.scr'";
+  e2e::write_map(d, p, MapData{});
+  auto r = d.run(CONTOUR_MAP_EXE);
+  EXPECT_EQ(r.status, 16) << r.err;
+  EXPECT_NE(r.err.find("sheet script 2"), std::string::npos) << r.err;
+  EXPECT_FALSE(d.exists("s1.scr"));
+}
+
+TEST(SheetRun, NoRowOfSheetsDrawsNothingAndReadsNoDrawingRecord) {
+  RunDir d;
+  // One column and no row of sheets: record 16 is one skipped record.
+  d.write("VELDA.PAR", "'map.dat'\n'x'\n0.0 1 0\n1.0 1.0\n1\n2\n'fit.sav'\n0\n1.0\n10 10\n0 0\n"
+                       "1 0\n4\nskipped\n");
+  d.write("map.dat", MapData{}.text());
+  auto r = d.run(CONTOUR_MAP_EXE);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(d.read("PLOT.DAT"), "");
+}
+
+TEST(SheetRun, ExampleDrawsItsTwoSheets) {
+  RunDir d;
+  d.copy_examples();
+  auto r = d.run(CONTOUR_MAP_EXE);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* s : {"sheet1.scr", "sheet2.scr"}) {
+    const std::string text = d.read(s);
+    EXPECT_EQ(text.substr(0, 21), "REGEN\r\nBLIPMODE OFF\r\n") << s;
+    for (const char* layer : {"CONTO \r\n", "FAULT \r\n", "POINT \r\n", "BOUND \r\n", "COLOR "})
+      EXPECT_NE(text.find(layer), std::string::npos) << s << " " << layer;
+  }
+  EXPECT_NE(d.read("sheet1.scr").find("Example map"), std::string::npos);
+  EXPECT_EQ(d.read("sheet2.scr").find("Example map"), std::string::npos);
+}
+
+}  // namespace
