@@ -258,6 +258,20 @@ TEST(SheetContent, BorderCrossingsOfABoundarySegment) {
   EXPECT_FLOAT_EQ(y1, 6.0f);
   contour_map::SHEET_CROSSINGS(-5, 20, 5, 25, 10, 10, NC, x1, y1, x2, y2);
   EXPECT_EQ(NC, 0);
+  // Through the corner (0, 10), met by the left and the top border lines alike: one
+  // crossing, and the search goes on to the bottom one.
+  float T[2] = {0, 0};
+  contour_map::SHEET_CROSSINGS(-1, 12, 6, -2, 10, 10, NC, x1, y1, x2, y2, T);
+  EXPECT_EQ(NC, 2);
+  EXPECT_FLOAT_EQ(x1, 0.0f);
+  EXPECT_FLOAT_EQ(y1, 10.0f);
+  EXPECT_FLOAT_EQ(x2, 5.0f);
+  EXPECT_FLOAT_EQ(y2, 0.0f);
+  EXPECT_FLOAT_EQ(T[0], 1.0f / 7.0f);
+  EXPECT_FLOAT_EQ(T[1], 6.0f / 7.0f);
+  // Touching the sheet at its corner only.
+  contour_map::SHEET_CROSSINGS(-5, 5, 5, 15, 10, 10, NC, x1, y1, x2, y2);
+  EXPECT_EQ(NC, 1);
 }
 
 }  // namespace
