@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_points.hpp"
 #include "common/areas.hpp"
 #include "contour_map/driver_steps.hpp"
 #include "contouring/contour_grid.hpp"
@@ -35,6 +36,7 @@
 namespace {
 
 using namespace common;
+using bench::RADIUS_START;
 using Clock = std::chrono::steady_clock;
 
 // Processor time of the process: the machine may be shared, so both are reported.
@@ -169,16 +171,7 @@ double fit(int NP, double& cpu) {
   View1<std::int32_t> IPERM(WORK.I.at(NP + 1), NP);
   ROTATION.COSA = 1.0f;
   contour_map::DriverState d;
-  d.XMIN = d.YMIN = 1.0E10f;
-  d.XMAX = d.YMAX = -1.0E10f;
-  for (int k = 1; k <= NP; ++k) {
-    d.XMIN = std::min(d.XMIN, p.X(k));
-    d.XMAX = std::max(d.XMAX, p.X(k));
-    d.YMIN = std::min(d.YMIN, p.Y(k));
-    d.YMAX = std::max(d.YMAX, p.Y(k));
-  }
-  d.NSECR = static_cast<int>(std::lround(std::sqrt(NP / 10.0)));
-  d.RFAC = 1.0f;
+  RADIUS_START(NP, d);
   const double c0 = cpu_now();
   const auto t0 = Clock::now();
   contour_map::AUTOMATIC_RADIUS(NP, IPERM, d);

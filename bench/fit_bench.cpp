@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_points.hpp"
 #include "common/areas.hpp"
 #include "contour_map/driver_steps.hpp"
 #include "surface/kernel_system.hpp"
@@ -22,39 +23,20 @@
 namespace {
 
 using namespace common;
+using bench::RADIUS_START;
+using bench::SCATTER_POINTS;
 
 void run(int NP) {
   reset_areas();
+  SCATTER_POINTS(NP);
   PointSet& p = POINTSET;
-  std::mt19937 gen(12345u + static_cast<unsigned>(NP));
-  std::uniform_real_distribution<float> pos(0.0f, 10000.0f);
-  p.NP = NP;
-  double zsum = 0.0;
-  for (int k = 1; k <= NP; ++k) {
-    p.X(k) = pos(gen);
-    p.Y(k) = pos(gen);
-    p.Z(k) = static_cast<float>(100.0 * std::sin(p.X(k) / 1500.0) * std::cos(p.Y(k) / 2100.0) +
-                                0.01 * p.X(k));
-    zsum += p.Z(k);
-  }
-  p.ZMEAN = static_cast<float>(zsum / NP);
-  for (int k = 1; k <= NP; ++k) p.Z(k) = p.Z(k) - p.ZMEAN;
 
   // The radius by coarse cells, the order and the gather, as the drivers do before the fit.
   View1<std::int32_t> IPERM(WORK.I.at(NP + 1), NP);
   ROTATION.COSA = 1.0f;
   ROTATION.SINA = 0.0f;
   contour_map::DriverState d;
-  d.XMIN = d.YMIN = 1.0E10f;
-  d.XMAX = d.YMAX = -1.0E10f;
-  for (int k = 1; k <= NP; ++k) {
-    d.XMIN = std::min(d.XMIN, p.X(k));
-    d.XMAX = std::max(d.XMAX, p.X(k));
-    d.YMIN = std::min(d.YMIN, p.Y(k));
-    d.YMAX = std::max(d.YMAX, p.Y(k));
-  }
-  d.NSECR = static_cast<int>(std::lround(std::sqrt(NP / 10.0)));
-  d.RFAC = 1.0f;
+  RADIUS_START(NP, d);
   auto t0 = std::chrono::steady_clock::now();
   contour_map::AUTOMATIC_RADIUS(NP, IPERM, d);
   const int NSEC = d.NSECR;

@@ -7,7 +7,11 @@ constexpr int MAXPT = 40000;        // point slots: 39,999 points and the termin
 constexpr int MAXNF = 99;           // faults
 constexpr int MAXFV = 1000;         // fault vertices over all faults
 constexpr int MAXNB = 5000;         // boundary lines
+#ifndef FUZZ_WORK_LIMITS
 constexpr int MAXBV = 9000000;      // boundary vertices over all lines (and in one line)
+#else
+constexpr int MAXBV = 20000;
+#endif
 constexpr int MAXSHT = 54;          // sheets
 constexpr int MAXG = 505;           // leading dimension of the grid S and of IFLG
 constexpr int MAXW = 1638000;       // words of WORK and values of each solver buffer
@@ -15,5 +19,21 @@ constexpr int MAXCROSS = 10000;     // contour crossings recorded per level
 constexpr int MAXQ = 1000;          // query points of the point-value program
 constexpr int TEXTLEN = 80;         // file names, sheet names and the title
 constexpr int MAXBK = 65536;        // buckets of the point index of the surface evaluation
+
+// Grid sections along a sheet's longer side; a larger request is cut to this.
+constexpr int MAXSECT = 500;
+
+// Builds for the fuzz targets (-DFUZZ=ON) bound the work of one run, so that every run
+// ends well within the fuzzer's time limit: fewer sections, sub-cells, traced levels and
+// ticks per side, and fewer boundary vertices (above). The programs never set this.
+#ifdef FUZZ_WORK_LIMITS
+constexpr bool kFuzzWorkLimits = true;
+#else
+constexpr bool kFuzzWorkLimits = false;
+#endif
+constexpr int FUZZ_SECTIONS = 24;
+constexpr int FUZZ_SUBCELLS = 4;
+constexpr long FUZZ_LEVELS = 12;
+constexpr long FUZZ_TICKS = 200;
 
 }  // namespace common

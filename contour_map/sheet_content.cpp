@@ -246,7 +246,8 @@ void DRAW_BOUNDARY_LINES(const SheetState& s) {
 
 int SUBCELLS(float D, float SCALE, float SUBDEN) {
   const int whole = std::max(1, INT(D, "grid step"));
-  return std::max(1, INT(static_cast<float>(whole) * SCALE * SUBDEN, "number of sub-cells"));
+  const int n = std::max(1, INT(static_cast<float>(whole) * SCALE * SUBDEN, "number of sub-cells"));
+  return kFuzzWorkLimits ? std::min(n, FUZZ_SUBCELLS) : n;
 }
 
 void DRAW_CONTOURS(GridView<float>& S, const SheetState& s, const DriverState& d) {

@@ -30,6 +30,7 @@ void TICK_RANGE(float lo, float hi, float TICK, long& na, long& ne, float& d1) {
   ne = INT(hi / TICK, "tick count");
   if (hi < 0.0f) --ne;
   if (ne < na) ne = na;
+  if (kFuzzWorkLimits && ne - na > FUZZ_TICKS) ne = na + FUZZ_TICKS;
   d1 = static_cast<float>(na + 1) * TICK - lo;
 }
 

@@ -38,7 +38,8 @@ void SECTION_COUNT(int& NSECT, float SCALE, float WXT, float WYT) {
     // A count above 500 is cut to 500 below: a larger one need not fit an integer.
     NSECT = INT(std::min(SCALE * E / cell, 1000.0f), "number of grid sections");
   }
-  if (NSECT > 500) NSECT = 500;
+  if (NSECT > MAXSECT) NSECT = MAXSECT;
+  if (kFuzzWorkLimits && NSECT > FUZZ_SECTIONS) NSECT = FUZZ_SECTIONS;
 }
 
 void SECTION_SPLIT(int NSECT, float WXS, float WYS, int& NXI, int& NYI) {

@@ -149,6 +149,9 @@ void CONTOUR_GRID(int NYG, int NXG, common::GridView<float>& S, int MAXG, int NS
   if (!(CINT >= 1.0e10f || CINT == 0.0f)) {
     NLEV = common::INT(std::fabs((ZHI - ZLO) / CINT) + 1.0f, "number of contour levels");
     ACTIVE_RANGE(NLEV, ZLO, CINT, KFIRST, KLAST);
+    if (common::kFuzzWorkLimits && KLAST - KFIRST >= common::FUZZ_LEVELS) {
+      KLAST = KFIRST + common::FUZZ_LEVELS - 1;
+    }
   }
 
   // Every active level moves the stored values that lie too close to it.

@@ -9,6 +9,7 @@
 #include "common/failure.hpp"
 #include "surface/band_solve.hpp"
 #include "surface/kernel_term.hpp"
+#include "surface/point_box.hpp"
 
 namespace surface {
 
@@ -63,16 +64,8 @@ struct Buckets {
 
   void build(const common::PointSet& p, double RS, double* room) {
     const int NP = p.NP;
-    double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
-    for (int j = 1; j <= NP; ++j) {
-      const double x = p.X(j), y = p.Y(j);
-      if (!std::isfinite(x) || !std::isfinite(y)) continue;
-      xmin = std::fmin(xmin, x);
-      xmax = std::fmax(xmax, x);
-      ymin = std::fmin(ymin, y);
-      ymax = std::fmax(ymax, y);
-    }
-    if (!(xmin <= xmax)) xmin = xmax = ymin = ymax = 0.0;
+    double xmin, xmax, ymin, ymax;
+    FINITE_BOX(p, NP, xmin, xmax, ymin, ymax);
     // Wider than RS by a margin that no rounding of the cell numbers can eat up.
     const double w = RS * (1.0 + 1.0e-6);
     x0 = xmin;

@@ -10,6 +10,7 @@
 
 #include "common/areas.hpp"
 #include "surface/kernel_term.hpp"
+#include "surface/point_box.hpp"
 
 namespace surface {
 
@@ -143,16 +144,8 @@ void INDEX_POINTS() {
   // fast as any index.
   if (NP < 1 || NP > common::MAXPT || !std::isfinite(RS) || !(RS >= 0.0)) return;
 
-  double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
-  for (int i = 1; i <= NP; ++i) {
-    const double x = p.X(i), y = p.Y(i);
-    if (!std::isfinite(x) || !std::isfinite(y)) continue;
-    xmin = std::fmin(xmin, x);
-    xmax = std::fmax(xmax, x);
-    ymin = std::fmin(ymin, y);
-    ymax = std::fmax(ymax, y);
-  }
-  if (!(xmin <= xmax)) xmin = xmax = ymin = ymax = 0.0;
+  double xmin, xmax, ymin, ymax;
+  FINITE_BOX(p, NP, xmin, xmax, ymin, ymax);
   const double ex = xmax - xmin, ey = ymax - ymin;
 
   // Buckets of about a third of the radius, as many as the points call for at most (and
