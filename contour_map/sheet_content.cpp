@@ -148,11 +148,12 @@ void FLAG_BOUNDARY_CELLS(const SheetState& s) {
 }
 
 void SHEET_CROSSINGS(float x1, float y1, float x2, float y2, float XW, float YW, int& NC,
-                     float& cx1, float& cy1, float& cx2, float& cy2) {
+                     float& cx1, float& cy1, float& cx2, float& cy2, float* T12) {
   // Left, right, top and bottom border lines, each by two of its points.
   const float bx3[4] = {0.0f, XW, 0.0f, 0.0f}, by3[4] = {0.0f, 0.0f, YW, 0.0f};
   const float bx4[4] = {0.0f, XW, XW, XW}, by4[4] = {YW, YW, YW, 0.0f};
   NC = 0;
+  float T1 = 0.0f;
   for (int e = 0; e < 4 && NC < 2; ++e) {
     float T = 0.0f;
     drawing::INTERSECT_PARAM(x1, y1, x2, y2, bx3[e], by3[e], bx4[e], by4[e], T);
@@ -160,11 +161,17 @@ void SHEET_CROSSINGS(float x1, float y1, float x2, float y2, float XW, float YW,
     const float cx = x1 + T * (x2 - x1), cy = y1 + T * (y2 - y1);
     if (!(cx >= -0.00001f && cx <= XW + 0.00001f && cy >= -0.00001f && cy <= YW + 0.00001f))
       continue;
+    // A segment through a corner meets both border lines there: that is one crossing,
+    // and the search goes on for the other.
+    if (NC == 1 && std::fabs(T - T1) <= 0.00001f) continue;
     ++NC;
     if (NC == 1) {
       cx1 = cx, cy1 = cy;
+      T1 = T;
+      if (T12 != nullptr) T12[0] = T;
     } else {
       cx2 = cx, cy2 = cy;
+      if (T12 != nullptr) T12[1] = T;
     }
   }
 }
@@ -184,7 +191,17 @@ void BOUNDARY_SEGMENT(float x1, float y1, float x2, float y2, float XW, float YW
   }
   int NC = 0;
   float cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
-  SHEET_CROSSINGS(x1, y1, x2, y2, XW, YW, NC, cx1, cy1, cx2, cy2);
+  float T[2] = {0.0f, 0.0f};
+  SHEET_CROSSINGS(x1, y1, x2, y2, XW, YW, NC, cx1, cy1, cx2, cy2, T);
+  // With one end on the border that end is a crossing too: the segment then leaves the
+  // sheet at the later crossing, or enters it at the earlier one.
+  if (NC == 2 && (in1 || in2)) {
+    if (in1 ? T[1] > T[0] : T[1] < T[0]) {
+      cx1 = cx2;
+      cy1 = cy2;
+    }
+    NC = 1;
+  }
   if (in1) {
     if (NC == 1) {
       PLOT_FAULT_GAP(cx1, cy1, 2);

@@ -21,9 +21,10 @@ void POST_POINTS(int NP, const common::View1<std::int32_t>& IDP, const SheetStat
 void FLAG_BOUNDARY_CELLS(const SheetState& s);
 
 // Where the segment P1 P2 meets the border of the sheet [0, XW] x [0, YW]: the first
-// two crossings found on the left, right, top and bottom border lines.
+// two crossings found on the left, right, top and bottom border lines (a corner counts
+// once); T12, when given, receives their parameters along P1 P2.
 void SHEET_CROSSINGS(float x1, float y1, float x2, float y2, float XW, float YW, int& NC,
-                     float& cx1, float& cy1, float& cx2, float& cy2);
+                     float& cx1, float& cy1, float& cx2, float& cy2, float* T12 = nullptr);
 // The pen calls of one boundary segment from the previous vertex to (x2, y2).
 void BOUNDARY_SEGMENT(float x1, float y1, float x2, float y2, float XW, float YW);
 // The boundary lines, clipped to the sheet segment by segment.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "common/areas.hpp"
@@ -257,6 +258,20 @@ TEST(SheetContent, BorderCrossingsOfABoundarySegment) {
   EXPECT_FLOAT_EQ(y1, 6.0f);
   contour_map::SHEET_CROSSINGS(-5, 20, 5, 25, 10, 10, NC, x1, y1, x2, y2);
   EXPECT_EQ(NC, 0);
+  // Through the corner (0, 10), met by the left and the top border lines alike: one
+  // crossing, and the search goes on to the bottom one.
+  float T[2] = {0, 0};
+  contour_map::SHEET_CROSSINGS(-1, 12, 6, -2, 10, 10, NC, x1, y1, x2, y2, T);
+  EXPECT_EQ(NC, 2);
+  EXPECT_FLOAT_EQ(x1, 0.0f);
+  EXPECT_FLOAT_EQ(y1, 10.0f);
+  EXPECT_FLOAT_EQ(x2, 5.0f);
+  EXPECT_FLOAT_EQ(y2, 0.0f);
+  EXPECT_FLOAT_EQ(T[0], 1.0f / 7.0f);
+  EXPECT_FLOAT_EQ(T[1], 6.0f / 7.0f);
+  // Touching the sheet at its corner only.
+  contour_map::SHEET_CROSSINGS(-5, 5, 5, 15, 10, 10, NC, x1, y1, x2, y2);
+  EXPECT_EQ(NC, 1);
 }
 
 }  // namespace
@@ -422,6 +437,71 @@ TEST(SheetContent, BoundaryCellFlagsFollowTheRule) {
       drawing::INSIDE_BOUNDARY(x, y, in);
       EXPECT_EQ(in, 1);
     }
+  reset_areas();
+}
+
+TEST(SheetContent, BoundaryCellFlagsWithVerticesOnCellCornersAndEdges) {
+  reset_areas();
+  BoundSet& b = BOUNDSET;
+  SheetState s;
+  s.NXI = 23;
+  s.NYI = 19;
+  // Steps whose multiples round, so that a cell's far corner (x0 + DXS) is not always
+  // the next cell's near corner.
+  CELLS.DXS = 0.1f;
+  CELLS.DYS = 0.3f;
+  int unshared = 0;
+  for (int J = 1; J <= s.NXI + 1; ++J) {
+    const float x0 = static_cast<float>(J - 1) * CELLS.DXS;
+    if (x0 + CELLS.DXS != static_cast<float>(J) * CELLS.DXS) ++unshared;
+  }
+  ASSERT_GT(unshared, 0);
+  // Coordinates on a cell's near corner, on its far corner as x0 + step gives it, halfway
+  // along an edge, or anywhere on the sheet.
+  std::mt19937 gen(11);
+  auto coord = [&gen](float step, int cells) {
+    const int c = static_cast<int>(gen() % (cells + 1));
+    const float near = static_cast<float>(c) * step;
+    switch (gen() % 4) {
+      case 0: return near;
+      case 1: return near + step;
+      case 2: return near + 0.5f * step;
+      default: return static_cast<float>(gen() % 10000) / 10000.0f * step * cells;
+    }
+  };
+  for (int round = 0; round < 40; ++round) {
+    b.NB = 3;
+    int n = 0;
+    for (int l = 1; l <= b.NB; ++l) {
+      const int nv = 3 + static_cast<int>(gen() % 6);
+      for (int v = 0; v < nv; ++v) {
+        ++n;
+        b.XB(n) = coord(CELLS.DXS, s.NXI + 1);
+        b.YB(n) = coord(CELLS.DYS, s.NYI + 1);
+        // Now and then along a grid line: the same x or y as the vertex before.
+        if (v > 0 && gen() % 3 == 0) {
+          if (gen() % 2 == 0) {
+            b.XB(n) = b.XB(n - 1);
+          } else {
+            b.YB(n) = b.YB(n - 1);
+          }
+        }
+      }
+      // Closed lines repeat their first vertex.
+      if (l != 2) {
+        ++n;
+        b.XB(n) = b.XB(n - nv);
+        b.YB(n) = b.YB(n - nv);
+        b.NBP(l) = nv + 1;
+      } else {
+        b.NBP(l) = nv;
+      }
+    }
+    contour_map::FLAG_BOUNDARY_CELLS(s);
+    for (int I = 1; I <= s.NYI + 1; ++I)
+      for (int J = 1; J <= s.NXI + 1; ++J)
+        ASSERT_EQ(CELLS.IFLG(I, J), flag_by_rule(I, J)) << round << ": " << I << " " << J;
+  }
   reset_areas();
 }
 

@@ -98,13 +98,16 @@ std::vector<MapCase> map_cases() {
     // The clipping table of the boundary lines on a sheet of 10 x 10 (no grid, no flags).
     MapCase c{"boundary_clipping", {}, {}, {"s1.scr"}};
     c.data.bounds =
-        "6\n"
+        "9\n"
         "0 0\n5 5\n15 7\n9999 9999\n"         // inside to outside, one crossing
         "0 0\n-5 2\n15 6\n9999 9999\n"        // through the sheet
         "0 0\n0 2\n0 8\n9999 9999\n"          // on the border x = 0: not drawn
-        "0 0\n-5 5\n5 0\n5 4\n9999 9999\n"    // the end on the bottom border, then inside
+        "0 0\n-5 5\n5 0\n5 4\n9999 9999\n"    // in to the bottom border from (0, 2.5), then inside
         "0 0\n15 5\n5 5\n9999 9999\n"         // outside to inside, one crossing
         "1 0\n2 8\n8 8\n8 2\n9999 9999\n"     // closed, inside
+        "0 0\n7 0\n-3 5\n9999 9999\n"        // from the bottom border out at (0, 3.5)
+        "0 0\n-1 12\n6 -2\n9999 9999\n"       // through the corner (0, 10), out at (5, 0)
+        "0 0\n12 6\n8 14\n9999 9999\n"        // touching the corner (10, 10) only
         "1\n";
     cases.push_back(c);
     MapCase d{"boundary_not_drawn", {}, {}, {"s1.scr"}};
