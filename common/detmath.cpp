@@ -220,7 +220,8 @@ int reduce_pio2(double ax, double& yh, double& yl) {
 
 double det_sin(double x) {
   const std::uint32_t ix = high_word(x) & 0x7fffffffu;
-  if (ix <= 0x3fe921fbu) return kernel_sin(x, 0.0);  // |x| <= pi/4 (x = +-0 kept)
+  if (ix < 0x3e400000u) return x;                    // |x| < 2^-27 (and +-0): sin x rounds to x
+  if (ix <= 0x3fe921fbu) return kernel_sin(x, 0.0);  // |x| <= pi/4
   if (ix >= 0x7ff00000u) return x - x;                // NaN for infinity and NaN
   double yh, yl;
   const int n = reduce_pio2(std::fabs(x), yh, yl);
