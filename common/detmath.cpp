@@ -293,20 +293,24 @@ double det_log(double x) {
   }
   const double s = f / (2.0 + f);
   const double z = s * s;
-  std::int32_t i = hx - 0x6147a;
   const double w = z * z;
-  const std::int32_t j = 0x6b851 - hx;
   const double t1 = w * (LG2 + w * (LG4 + w * LG6));
   const double t2 = z * (LG1 + w * (LG3 + w * (LG5 + w * LG7)));
-  i |= j;
   const double R = t2 + t1;
-  if (i > 0) {
-    const double hfsq = 0.5 * f * f;
-    if (k == 0) return f - (hfsq - s * (hfsq + R));
-    return dk * LN2_HI - ((hfsq - (s * (hfsq + R) + dk * LN2_LO)) - f);
-  }
-  if (k == 0) return f - s * (f - R);
-  return dk * LN2_HI - ((s * (f - R) - dk * LN2_LO) - f);
+  // log(1+f) = f - f^2/2 + s (f^2/2 + R). The leading terms f - f^2/2 and k ln 2 are summed
+  // as a head and a tail, so that the result is rounded once, nearly correctly.
+  double hh, hl;
+  two_prod(0.5 * f, f, hh, hl);  // f^2/2 exactly
+  const double T = s * (hh + R);
+  double a, ae, b, be;
+  two_sum(f, -hh, a, ae);
+  two_sum(a, T, b, be);
+  double lo = (ae - hl) + be;
+  if (k == 0) return b + lo;
+  double c, ce;
+  two_sum(dk * LN2_HI, b, c, ce);  // dk * LN2_HI is exact
+  lo = lo + (ce + dk * LN2_LO);
+  return c + lo;
 }
 
 // ---------------------------------------------------------------------------------------

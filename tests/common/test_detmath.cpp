@@ -130,12 +130,16 @@ TEST(DetMathTest, WithinOneUlpOfExtendedPrecision) {
   std::mt19937_64 rng(20261217);
   const int N = 100000;
   double worst = 0.0;
+  double worst_log = 0.0;
   for (int i = 0; i < N; ++i) {
-    // Logarithm over the whole positive range and near 1.
+    // Logarithm over the whole positive range and on (0, 1], where the programs take it.
     double x = std::exp2(uniform(rng, -1074.0, 1024.0));
-    worst = std::max(worst, ulp_error(det_log(x), std::log(static_cast<long double>(x))));
-    x = uniform(rng, 0.9, 1.1);
-    worst = std::max(worst, ulp_error(det_log(x), std::log(static_cast<long double>(x))));
+    worst_log = std::max(worst_log, ulp_error(det_log(x), std::log(static_cast<long double>(x))));
+    x = uniform(rng, 0.0, 1.0);
+    if (x > 0.0) {
+      worst_log =
+          std::max(worst_log, ulp_error(det_log(x), std::log(static_cast<long double>(x))));
+    }
     // Sine and cosine over a few turns and at huge arguments.
     for (double y : {uniform(rng, -10.0, 10.0), std::exp2(uniform(rng, 0.0, 1023.0)) *
                                                    (rng() & 1 ? 1.0 : -1.0)}) {
@@ -147,6 +151,8 @@ TEST(DetMathTest, WithinOneUlpOfExtendedPrecision) {
     worst = std::max(worst, ulp_error(det_acos(x), std::acos(static_cast<long double>(x))));
     ASSERT_LT(worst, 1.0) << "at sample " << i;
   }
+  // The logarithm's leading terms are summed with a tail: it is nearly correctly rounded.
+  EXPECT_LT(worst_log, 0.7);
 }
 
 TEST(DetMathTest, SingleResultsAreCorrectlyRounded) {
