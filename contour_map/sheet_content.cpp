@@ -9,6 +9,7 @@
 
 #include "common/areas.hpp"
 #include "common/capacities.hpp"
+#include "common/detmath.hpp"
 #include "common/failure.hpp"
 #include "common/records.hpp"
 #include "contouring/contour_grid.hpp"
@@ -43,8 +44,8 @@ void POST_POINTS(int NP, const View1<std::int32_t>& IDP, const SheetState& s) {
     float px = SX + R, py = SY;
     for (int m = 1; m <= 10; ++m) {
       const float a = static_cast<float>(m) * 0.6283f;
-      px = SX + R * std::cos(a);
-      py = SY + R * std::sin(a);
+      px = SX + R * common::det_cos(a);
+      py = SY + R * common::det_sin(a);
       drawing::PLOT_FAULT_GAP(px, py, 2);
     }
     drawing::PLOT_FAULT_GAP(px, py, 3);

@@ -6,6 +6,7 @@
 
 #include "common/areas.hpp"
 #include "common/capacities.hpp"
+#include "common/detmath.hpp"
 #include "common/failure.hpp"
 #include "common/records.hpp"
 #include "common/run_files.hpp"
@@ -94,8 +95,8 @@ void READ_ROTATION() {
   READ(UNITS.PAR, r.ANGLE, MAPOPT.IORG, MAPOPT.IGRID);
   // The degree factor is a single-precision constant; cosine and sine are stored single.
   float rad = r.ANGLE * 0.0174533f;
-  r.COSA = std::cos(rad);
-  r.SINA = std::sin(rad);
+  r.COSA = common::det_cos(rad);
+  r.SINA = common::det_sin(rad);
 }
 
 void COUNTING_PASS() {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/areas.hpp"
+#include "common/detmath.hpp"
 #include "common/records.hpp"
 #include "drawing/fault_gap.hpp"
 #include "drawing/script_writer.hpp"
@@ -112,8 +113,8 @@ void DRAW_NUMBER(float V, float H, float X, float Y, int NDEC, float ANG, float&
   int c = NDEC == 0 ? ND : ND + NDEC + 1;
   if (DNOW - DLAST < float(c) * 0.8f + H) return;
 
-  float CA = std::cos(ANG);
-  float SA = std::sin(ANG);
+  float CA = common::det_cos(ANG);
+  float SA = common::det_sin(ANG);
   float x = X;
   float y = Y;
   // |V 10^NDEC| rounded half up: the integer part of W, whose decimal digits are drawn

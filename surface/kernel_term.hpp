@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/areas.hpp"
+#include "common/detmath.hpp"
 #include "surface/surface_eval.hpp"
 
 namespace surface {
@@ -35,7 +36,7 @@ inline bool KERNEL_TERM(float PX, float PY, float QX, float QY, double& K) {
     K = 1.0;
   } else {
     const double u = t / RS2;
-    K = (1.0 - u) + u * std::log(u);
+    K = (1.0 - u) + u * common::det_log(u);
   }
   return true;
 }

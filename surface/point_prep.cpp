@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/areas.hpp"
+#include "common/detmath.hpp"
 #include "common/failure.hpp"
 
 namespace surface {
@@ -32,8 +33,8 @@ void MOVE_OFF_SEGMENT(float PX, float PY, float V0X, float V0Y, float V1X, float
   } else if (c < -1.0f) {
     c = -1.0f;
   }
-  const float ang = std::acos(c);
-  if (!(ang / 0.0174533f < 0.1f && RL * std::sin(ang) < 1.0f)) return;
+  const float ang = common::det_acos(c);
+  if (!(ang / 0.0174533f < 0.1f && RL * common::det_sin(ang) < 1.0f)) return;
   float nx = -EY / EL, ny = EX / EL;
   if (rot.ANGLE != 0.0f) {
     const float tx = nx * rot.COSA + ny * rot.SINA;

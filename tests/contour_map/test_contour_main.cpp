@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "common/areas.hpp"
+#include "common/detmath.hpp"
 #include "support/temp_dir.hpp"
 #include "common/failure.hpp"
 #include "contour_map/contour_main.hpp"
@@ -29,8 +30,8 @@ TEST_F(StartUp, RotationIsTakenInSinglePrecision) {
   UNITS.PAR.open("VELDA.PAR");
   contour_map::READ_ROTATION();
   float rad = 30.0f * 0.0174533f;
-  EXPECT_EQ(ROTATION.COSA, std::cos(rad));
-  EXPECT_EQ(ROTATION.SINA, std::sin(rad));
+  EXPECT_EQ(ROTATION.COSA, common::det_cos(rad));
+  EXPECT_EQ(ROTATION.SINA, common::det_sin(rad));
   EXPECT_EQ(MAPOPT.IORG, 1);
   EXPECT_EQ(MAPOPT.IGRID, 1);
 }

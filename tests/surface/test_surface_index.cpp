@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/areas.hpp"
+#include "common/detmath.hpp"
 #include "surface/surface_eval.hpp"
 #include "surface_fixture.hpp"
 
@@ -45,7 +46,7 @@ float literal_at(float PX, float PY) {
       sum += p.DA(i);
     } else {
       const double u = t / RS2;
-      sum += p.DA(i) * ((1.0 - u) + u * std::log(u));
+      sum += p.DA(i) * ((1.0 - u) + u * common::det_log(u));
     }
   }
   return static_cast<float>(sum);
