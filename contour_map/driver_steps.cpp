@@ -145,10 +145,12 @@ void WORKING_FRAME(int NP, DriverState& d, bool shift_boundaries) {
     for (int l = 1; l <= b.NB; ++l) d.NBT += b.NBP(l);
   if (f.NF > 0) surface::SHIFT_OFF_FAULTS(NP, NP, p.X);
 
-  d.XSH = 1.0E9f;
-  d.YSH = 1.0E9f;
-  float xbig = -1.0E9f, ybig = -1.0E9f;
-  for (int k = 1; k <= NP; ++k) {
+  // The extremes start from the first point, so that points lying all beyond any fixed
+  // bound still give their true extremes.
+  d.XSH = NP >= 1 ? p.X(1) : 0.0f;
+  d.YSH = NP >= 1 ? p.Y(1) : 0.0f;
+  float xbig = d.XSH, ybig = d.YSH;
+  for (int k = 2; k <= NP; ++k) {
     if (p.X(k) < d.XSH) d.XSH = p.X(k);
     if (p.Y(k) < d.YSH) d.YSH = p.Y(k);
     if (p.X(k) > xbig) xbig = p.X(k);
