@@ -203,6 +203,26 @@ TEST(SheetRun, UnusableLayoutsAreRefusedBeforeAnySheet) {
     cases.push_back(c);
   }
   {
+    // At the smallest scale the grid steps (0.25 data units) are 0 in drawing units, with
+    // a boundary vertex at the grid's origin.
+    Case c{"grid step of 0", grid, {}};
+    c.par.scale_subden = "1e-45 1.0";
+    c.par.nsect = "40";
+    c.data.bounds = "1\n1 0\n0 0\n11 0\n11 11\n0 11\n0 0\n9999 9999\n1\n";
+    cases.push_back(c);
+  }
+  {
+    // A cell size whose section count over the whole map overflows single precision.
+    Case c{"cell count beyond single precision", grid, {}};
+    c.par.scale_subden = "1e30 1.0";
+    c.par.extent = "6e8 10";
+    c.par.sheets = "2 1";
+    c.par.names = "'s1.scr' 's2.scr'";
+    c.par.nsect = "-5";
+    c.par.tick = "0.0";
+    cases.push_back(c);
+  }
+  {
     // All points on one vertical line: the map extent along x is 0.
     Case c{"no extent", {}, {}};
     c.par.extent = "0 10";
