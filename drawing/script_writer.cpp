@@ -204,6 +204,10 @@ constexpr float kUnlistedWidth = 0.8f;
 
 }  // namespace
 
+void refuse_drawn(float v, const char* what) {
+  common::refuse_not_finite(v, what, common::UNITS.SCRIPT.name());
+}
+
 std::string script_number(float v) {
   if (!std::isfinite(v)) return kStars11;
   if (v >= 0.0f) return magnitude_form(v);  // minus zero included
@@ -237,13 +241,20 @@ void SCRIPT_PLOT(float X, float Y, int IPEN) {
     }
     return;
   }
+  // Nothing that is not finite is written: a drawn point, and the start point of the
+  // polyline it opens, must both be finite.
+  require_drawn(AX, "x of a drawn point");
+  require_drawn(AY, "y of a drawn point");
   if (w.LASTPEN != 2) {
+    require_drawn(w.XSTART, "x of the start point of a drawn line");
+    require_drawn(w.YSTART, "y of the start point of a drawn line");
     if (w.IWIDTH == 0) {
       scr.write_record("LINE " + point_record(w.XSTART, w.YSTART));
     } else {
       scr.write_record("TRACE " + script_number_unsigned(w.WIDTH));
       scr.write_record(point_record(w.XSTART, w.YSTART));
       if (common::FAULTGAP.WLEVEL != 0.0f && w.WIDTH != kUnlistedWidth) {
+        require_drawn(common::FAULTGAP.WLEVEL, "the contour level of a drawn line");
         common::ListWrite h(common::UNITS.PLOTDAT);
         h("0 0 W=")(common::FAULTGAP.WLEVEL);
         h.end();
