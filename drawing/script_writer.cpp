@@ -9,13 +9,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "common/areas.hpp"
 #include "common/failure.hpp"
 #include "common/records.hpp"
+#include "common/run_files.hpp"
 
 namespace drawing {
 
@@ -191,8 +190,7 @@ void refuse_other_output(const std::string& name) {
   const common::Units& u = common::UNITS;
   for (const common::TextFile* f : {&u.PLOTDAT, &u.CHEKPF, &u.SAVE}) {
     if (f->name().empty()) continue;
-    std::error_code ec;
-    if (std::filesystem::equivalent(name, f->name(), ec)) {
+    if (common::SAME_FILE(name, f->name())) {
       throw common::Failure(common::ERR_SAME_FILE,
                             "a sheet script cannot be \"" + f->name() + "\"", name);
     }
