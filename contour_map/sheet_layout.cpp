@@ -1,6 +1,7 @@
 // Sheet layout: records 14 to 16, the sections of a sheet's sides, the grid steps and the
 // node ranges of both margin cases. A layout without a usable grid (no sections, a sheet
-// extent of 0 or less) and more sheets than the 54 names have room for are refused before
+// extent of 0 or less, grid or sub-cell steps in drawing units that are not finite
+// numbers above 0) and more sheets than the 54 names have room for are refused before
 // any sheet is written, as is a script that is the same file as another of the run.
 #include "contour_map/sheet_layout.hpp"
 
