@@ -1,10 +1,14 @@
 #include "common/run_files.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "common/areas.hpp"
 #include "common/failure.hpp"
@@ -23,6 +27,16 @@ struct Identity {
   std::string path;
 };
 
+// The system's limit on the symbolic links met in resolving one name.
+constexpr int kMaxLinks = 40;
+
+// Pushes the components of `p` onto `todo` so that the first comes off first.
+void push_components(std::vector<fs::path>& todo, const fs::path& p) {
+  const std::size_t at = todo.size();
+  for (const fs::path& c : p) todo.push_back(c);
+  std::reverse(todo.begin() + static_cast<std::ptrdiff_t>(at), todo.end());
+}
+
 Identity identify(const std::string& name) {
   Identity id;
   struct stat st;
@@ -32,11 +46,7 @@ Identity identify(const std::string& name) {
     id.dev = st.st_dev;
     id.ino = st.st_ino;
   }
-  std::error_code ec;
-  fs::path p = fs::absolute(name, ec);
-  if (ec) p = name;
-  fs::path c = fs::weakly_canonical(p, ec);
-  id.path = (ec ? p.lexically_normal() : c).string();
+  id.path = RESOLVED_PATH(name);
   return id;
 }
 
@@ -47,6 +57,48 @@ bool same_file(const Identity& a, const Identity& b) {
 }
 
 }  // namespace
+
+std::string RESOLVED_PATH(std::string_view name) {
+  std::error_code ec;
+  fs::path start = fs::absolute(fs::path(name), ec);
+  if (ec) start = fs::path(name);
+  if (!start.is_absolute()) return start.lexically_normal().string();
+  // ".." is walked as the system walks it: from where the links before it led.
+  const std::string own = start.lexically_normal().string();
+  // Components still to walk, the next on top; `done` is the path walked so far, with
+  // every link on it followed.
+  std::vector<fs::path> todo;
+  push_components(todo, start.relative_path());
+  fs::path done = start.root_path();
+  int links = 0;
+  while (!todo.empty()) {
+    const fs::path c = todo.back();
+    todo.pop_back();
+    if (c.empty() || c == ".") continue;
+    if (c == "..") {
+      done = done.parent_path();
+      continue;
+    }
+    fs::path next = done / c;
+    struct stat st;
+    if (lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      if (++links > kMaxLinks) return own;  // a loop: the name stands for itself
+      char buf[PATH_MAX];
+      const ssize_t n = readlink(next.c_str(), buf, sizeof buf);
+      if (n < 0 || static_cast<std::size_t>(n) >= sizeof buf) return own;
+      const fs::path target(std::string(buf, static_cast<std::size_t>(n)));
+      if (target.is_absolute()) done = target.root_path();
+      push_components(todo, target.relative_path());
+      continue;
+    }
+    done = std::move(next);
+  }
+  return done.string();
+}
+
+bool SAME_FILE(std::string_view a, std::string_view b) {
+  return same_file(identify(std::string(a)), identify(std::string(b)));
+}
 
 void REGISTER_FILE(std::string_view role, std::string_view name, int use) {
   RunFiles& rf = RUNFILES;

@@ -9,6 +9,7 @@
 //   common::REGISTER_SHEET_SCRIPTS(common::TEXTS.SHEETNAME, NSHT);
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "common/capacities.hpp"
@@ -24,10 +25,19 @@ enum FileUse : int { FILE_INPUT = 1, FILE_OUTPUT = 2 };
 // its file. An empty name registers nothing: it is refused where the file is opened.
 void REGISTER_FILE(std::string_view role, std::string_view name, int use);
 
+// The absolute path that `name` leads to: "." and ".." taken out and every symbolic link
+// followed, a dangling one included, to its final target (a relative target counts from
+// the link's folder), whether or not that target exists. After 40 links, as the system
+// allows, the name is taken as a loop and stands for itself: opening it fails.
+std::string RESOLVED_PATH(std::string_view name);
+
+// Are `a` and `b` one file? Files that both exist are one when they have the same device
+// and inode; otherwise when their resolved paths agree. A character device (the null
+// device, a terminal) keeps nothing that could be lost and is never one with another.
+bool SAME_FILE(std::string_view a, std::string_view b);
+
 // Refuses (ERR_SAME_FILE) the first output that is the same file as an input or as
-// another output: the same path (after "." and ".." and symbolic links are resolved) or,
-// for files that exist, the same device and inode. A character device (the null device,
-// a terminal) keeps nothing that could be lost and may take several files.
+// another output, by SAME_FILE.
 void CHECK_FILES();
 
 // Registers sheet scripts 1 to NSHT (outputs) under the names NAMES(1 .. NSHT), then

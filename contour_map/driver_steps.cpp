@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "common/areas.hpp"
 #include "common/capacities.hpp"
 #include "common/failure.hpp"
 #include "common/records.hpp"
+#include "common/run_files.hpp"
 #include "surface/boundaries.hpp"
 #include "surface/kernel_system.hpp"
 #include "surface/point_prep.hpp"
@@ -145,10 +145,12 @@ void WORKING_FRAME(int NP, DriverState& d, bool shift_boundaries) {
     for (int l = 1; l <= b.NB; ++l) d.NBT += b.NBP(l);
   if (f.NF > 0) surface::SHIFT_OFF_FAULTS(NP, NP, p.X);
 
-  d.XSH = 1.0E9f;
-  d.YSH = 1.0E9f;
-  float xbig = -1.0E9f, ybig = -1.0E9f;
-  for (int k = 1; k <= NP; ++k) {
+  // The extremes start from the first point, so that points lying all beyond any fixed
+  // bound still give their true extremes.
+  d.XSH = NP >= 1 ? p.X(1) : 0.0f;
+  d.YSH = NP >= 1 ? p.Y(1) : 0.0f;
+  float xbig = d.XSH, ybig = d.YSH;
+  for (int k = 2; k <= NP; ++k) {
     if (p.X(k) < d.XSH) d.XSH = p.X(k);
     if (p.Y(k) < d.YSH) d.YSH = p.Y(k);
     if (p.X(k) > xbig) xbig = p.X(k);
@@ -623,16 +625,8 @@ void FIT_OR_RESTORE(int NP, View1<std::int32_t>& IPERM, DriverState& d) {
 
 void REFUSE_SAVE_AS_SCRATCH(const DriverState& d) {
   if (MAPOPT.IGRID == 0 || d.ISAVE != 0) return;
-  namespace fs = std::filesystem;
-  // Both made absolute with every existing directory and link resolved.
-  auto resolved = [](const fs::path& p, std::error_code& e) {
-    const fs::path a = fs::absolute(p, e);
-    return e ? a : fs::weakly_canonical(a, e);
-  };
-  std::error_code e1, e2;
-  const fs::path save = resolved(TEXTS.SAVEFILE.trimmed(), e1);
-  const fs::path scratch = resolved("FN2", e2);
-  if (!e1 && !e2 && save == scratch) {
+  // Where both names lead, every symbolic link followed, dangling ones included.
+  if (SAME_FILE(TEXTS.SAVEFILE.trimmed(), "FN2")) {
     throw Failure(ERR_SAME_FILE, "the save file would be deleted with the scratch file \"FN2\"",
                   TEXTS.SAVEFILE.trimmed());
   }

@@ -80,10 +80,12 @@ void mark_cells_near_lines(int NI, int NJ) {
   for (int I = 1; I <= NI; ++I)
     for (int J = 1; J <= NJ; ++J) NEAR_LINE(I, J) = 0;
   // Cell of v along an axis of n cells of the given step, moved by `spare` and held to
-  // 1..n; a value that is not finite opens the whole range.
+  // 1..n; a value that is not finite, or a quotient that is not a number (a step of 0),
+  // opens the whole range.
   auto cell = [](double v, double step, int n, int spare) {
-    if (!std::isfinite(v)) return spare < 0 ? 1 : n;
-    const double c = std::floor(v / step) + 1.0 + spare;
+    const double q = v / step;
+    if (!std::isfinite(v) || std::isnan(q)) return spare < 0 ? 1 : n;
+    const double c = std::floor(q) + 1.0 + spare;
     return c < 1.0 ? 1 : (c > n ? n : static_cast<int>(c));
   };
   int k = 0;
@@ -253,8 +255,9 @@ int SUBCELLS(float D, float SCALE, float SUBDEN) {
 
 void DRAW_CONTOURS(GridView<float>& S, const SheetState& s, const DriverState& d) {
   const float SCALE = SCALEA.SCALE;
-  const int NSUBX = SUBCELLS(s.DX, SCALE, d.SUBDEN);
-  const int NSUBY = SUBCELLS(s.DY, SCALE, d.SUBDEN);
+  // The sub-cell counts were taken, and their steps checked, with the layout.
+  const int NSUBX = s.NSUBX > 0 ? s.NSUBX : SUBCELLS(s.DX, SCALE, d.SUBDEN);
+  const int NSUBY = s.NSUBY > 0 ? s.NSUBY : SUBCELLS(s.DY, SCALE, d.SUBDEN);
   drawing::SET_LAYER(1);
   contouring::CONTOUR_GRID(s.NYI + 1, s.NXI + 1, S, MAXG, NSUBX, NSUBY, SCALE * s.DX,
                            SCALE * s.DY, s.ZLO, s.ZHI, s.CINT);

@@ -1,11 +1,13 @@
 // Sheet layout: records 14 to 16, the sections of a sheet's sides, the grid steps and the
 // node ranges of both margin cases. A layout without a usable grid (no sections, a sheet
-// extent of 0 or less) and more sheets than the 54 names have room for are refused before
+// extent of 0 or less, grid or sub-cell steps in drawing units that are not finite
+// numbers above 0) and more sheets than the 54 names have room for are refused before
 // any sheet is written, as is a script that is the same file as another of the run.
 #include "contour_map/sheet_layout.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "common/areas.hpp"
@@ -13,6 +15,7 @@
 #include "common/failure.hpp"
 #include "common/records.hpp"
 #include "common/run_files.hpp"
+#include "contour_map/sheet_content.hpp"
 
 namespace contour_map {
 
@@ -28,6 +31,20 @@ namespace {
 
 // A sheet extent that gives no area to draw on (0 or less, or not finite).
 bool unusable_extent(float v) { return !(v > 0.0f) || !std::isfinite(v); }
+
+std::string number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.7g", v);
+  return buf;
+}
+
+// A drawing-unit step that cells are counted by: it must be a finite number above 0, or
+// every quotient by it and every cell index taken from one is meaningless.
+void require_step(float v, const char* what) {
+  if (v > 0.0f && std::isfinite(v)) return;
+  refuse_layout(std::string(what) + " in drawing units is " + number(v) +
+                ": it must be a finite number above 0");
+}
 
 }  // namespace
 
@@ -84,6 +101,17 @@ void NODE_RANGES(SheetState& s, int IMARG, float SCALE) {
   }
 }
 
+void CHECK_GRID_STEPS(SheetState& s, float SCALE, float SUBDEN) {
+  const Cells& c = CELLS;
+  require_step(c.DXS, "the grid step along x");
+  require_step(c.DYS, "the grid step along y");
+  s.NSUBX = SUBCELLS(s.DX, SCALE, SUBDEN);
+  s.NSUBY = SUBCELLS(s.DY, SCALE, SUBDEN);
+  // The contour tracing divides the steps handed to it by the sub-cell counts.
+  require_step(SCALE * s.DX / static_cast<float>(s.NSUBX), "the contour sub-cell step along x");
+  require_step(SCALE * s.DY / static_cast<float>(s.NSUBY), "the contour sub-cell step along y");
+}
+
 void SHEET_LAYOUT(const DriverState& d, SheetState& s, int& N4) {
   const float SCALE = SCALEA.SCALE;
   s.XMAP0 = ORIGIN.X0;
@@ -113,6 +141,15 @@ void SHEET_LAYOUT(const DriverState& d, SheetState& s, int& N4) {
   READ(UNITS.PAR, s.NSECT);
   const int nsect_read = s.NSECT;
   if (sheets) {
+    if (s.NSECT < 0 && MAPOPT.IGRID != 0) {
+      // The count that a cell size gives, taken as SECTION_COUNT takes it.
+      const float count = SCALE * std::max(d.WXT, d.WYT) / std::fabs(static_cast<float>(s.NSECT));
+      if (!std::isfinite(count)) {
+        refuse_layout("grid cells of size " + std::to_string(nsect_read) +
+                      " give a section count of " + number(count) + " at scale " +
+                      number(SCALE));
+      }
+    }
     SECTION_COUNT(s.NSECT, SCALE, d.WXT, d.WYT);
     if (s.NSECT < 1 && MAPOPT.IGRID != 0) {
       refuse_layout("grid sections " + std::to_string(nsect_read) +
@@ -134,6 +171,7 @@ void SHEET_LAYOUT(const DriverState& d, SheetState& s, int& N4) {
   if (!sheets) return;
 
   NODE_RANGES(s, SCALEA.IMARG, SCALE);
+  if (MAPOPT.IGRID != 0) CHECK_GRID_STEPS(s, SCALE, d.SUBDEN);
   N4 = s.N4;
 }
 

@@ -17,6 +17,7 @@ struct SheetState {
   int NSECT = 0;           // sections along the longer side
   int NXI = 0, NYI = 0;    // grid sections (cells) of a sheet
   float DX = 0, DY = 0;    // grid steps, data units
+  int NSUBX = 0, NSUBY = 0;  // contour sub-cells per grid cell along x and y
   int IOFF = 0;            // storage offset of node (1, 1) in S less one: 2 with the margin
   int ILO = 0, IHI = 0;    // node indices along y
   int JLO = 0, JHI = 0;    // node indices along x
@@ -47,6 +48,10 @@ void SECTION_COUNT(int& NSECT, float SCALE, float WXT, float WYT);
 void SECTION_SPLIT(int NSECT, float WXS, float WYS, int& NXI, int& NYI);
 // Grid steps, node ranges, M4 and N4 of the sheet grid for the margin option IMARG.
 void NODE_RANGES(SheetState& s, int IMARG, float SCALE);
+
+// With the grid on: refuses (ERR_LAYOUT) grid steps or contour sub-cell steps in drawing
+// units that are not finite numbers above 0, and sets NSUBX and NSUBY.
+void CHECK_GRID_STEPS(SheetState& s, float SCALE, float SUBDEN);
 
 // Records 14 to 16 and the layout; N4 is the driver's argument.
 void SHEET_LAYOUT(const DriverState& d, SheetState& s, int& N4);

@@ -112,6 +112,12 @@ void CONTOUR_GRID(int NYG, int NXG, common::GridView<float>& S, int MAXG, int NS
   t.NSUBY = NSUBY;
   t.DXSUB = DXS / static_cast<float>(NSUBX);
   t.DYSUB = DYS / static_cast<float>(NSUBY);
+  // Every drawn point of a line is a sub-node index times a sub-cell step: a step of 0
+  // or one that is not finite draws nothing sound (the sheet layout refuses it first).
+  if (!(t.DXSUB > 0.0f && std::isfinite(t.DXSUB) && t.DYSUB > 0.0f && std::isfinite(t.DYSUB))) {
+    throw common::Failure(common::ERR_LAYOUT,
+                          "contour sub-cell step is not a finite number above 0");
+  }
   t.DX = DXS / common::SCALEA.SCALE;
   t.DY = DYS / common::SCALEA.SCALE;
   t.NXSUB = common::INT(static_cast<double>(NSUBX) * (NXG - 1), "sub-cells along x");

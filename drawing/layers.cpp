@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/areas.hpp"
+#include "common/failure.hpp"
 #include "common/records.hpp"
 #include "drawing/script_writer.hpp"
 
@@ -33,6 +34,27 @@ bool index_level(float LEVEL, float CINTX) {
   if (!(q > -2147483649.0 && q < 2147483648.0)) return false;  // no 32-bit quotient
   int k = static_cast<int>(q);
   return !(std::fabs(q - double(k)) > double(0.001f));
+}
+
+// One pen record of the colour table. A colour record holds at most 5 columns, so a
+// colour from -99 to 99999 fits it; a trace width is written in the unsigned number
+// form, which no negative width fits. A pen that would come out as asterisks, which a
+// drawing program stops at, is refused as malformed where it is read.
+void READ_PEN(int& ICOL, int& IWID, const char* pen) {
+  common::TextFile& par = common::UNITS.PAR;
+  common::READ(par, ICOL, IWID);
+  if (ICOL < -99 || ICOL > 99999) {
+    throw common::Failure(common::ERR_VALUE,
+                          "colour " + std::to_string(ICOL) + " of the " + pen +
+                              " does not fit a colour record (-99 to 99999)",
+                          par.name(), par.record());
+  }
+  if (IWID < 0) {
+    throw common::Failure(common::ERR_VALUE,
+                          "trace width " + std::to_string(IWID) + " of the " + pen +
+                              " is below 0 and does not fit a trace record",
+                          par.name(), par.record());
+  }
 }
 
 }  // namespace
@@ -79,15 +101,15 @@ void SELECT_PEN(int KIND, float LEVEL) {
     common::TextFile& par = common::UNITS.PAR;
     common::READ(par, t.USECOL);
     if (t.USECOL != 1) return;
-    common::READ(par, t.ICOLD, t.IWIDD);
-    common::READ(par, t.ICOLZ, t.IWIDZ);
-    common::READ(par, t.ICOLP, t.IWIDP);
-    common::READ(par, t.ICOLM, t.IWIDM);
+    READ_PEN(t.ICOLD, t.IWIDD, "normal pen");
+    READ_PEN(t.ICOLZ, t.IWIDZ, "zero-contour pen");
+    READ_PEN(t.ICOLP, t.IWIDP, "positive-contour pen");
+    READ_PEN(t.ICOLM, t.IWIDM, "negative-contour pen");
     common::READ(par, t.CINTX);
-    common::READ(par, t.ICOLI, t.IWIDI);
+    READ_PEN(t.ICOLI, t.IWIDI, "index-contour pen");
     SET_COLOR(t.ICOLD, t.IWIDD);
-    common::READ(par, t.ICOLB, t.IWIDB);
-    common::READ(par, t.ICOLF, t.IWIDF);
+    READ_PEN(t.ICOLB, t.IWIDB, "boundary pen");
+    READ_PEN(t.ICOLF, t.IWIDF, "fault pen");
     return;
   }
   if (t.USECOL != 1) return;

@@ -9,13 +9,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "common/areas.hpp"
 #include "common/failure.hpp"
 #include "common/records.hpp"
+#include "common/run_files.hpp"
 
 namespace drawing {
 
@@ -191,8 +190,7 @@ void refuse_other_output(const std::string& name) {
   const common::Units& u = common::UNITS;
   for (const common::TextFile* f : {&u.PLOTDAT, &u.CHEKPF, &u.SAVE}) {
     if (f->name().empty()) continue;
-    std::error_code ec;
-    if (std::filesystem::equivalent(name, f->name(), ec)) {
+    if (common::SAME_FILE(name, f->name())) {
       throw common::Failure(common::ERR_SAME_FILE,
                             "a sheet script cannot be \"" + f->name() + "\"", name);
     }
@@ -203,6 +201,10 @@ void refuse_other_output(const std::string& name) {
 constexpr float kUnlistedWidth = 0.8f;
 
 }  // namespace
+
+void refuse_drawn(float v, const char* what) {
+  common::refuse_not_finite(v, what, common::UNITS.SCRIPT.name());
+}
 
 std::string script_number(float v) {
   if (!std::isfinite(v)) return kStars11;
@@ -237,13 +239,20 @@ void SCRIPT_PLOT(float X, float Y, int IPEN) {
     }
     return;
   }
+  // Nothing that is not finite is written: a drawn point, and the start point of the
+  // polyline it opens, must both be finite.
+  require_drawn(AX, "x of a drawn point");
+  require_drawn(AY, "y of a drawn point");
   if (w.LASTPEN != 2) {
+    require_drawn(w.XSTART, "x of the start point of a drawn line");
+    require_drawn(w.YSTART, "y of the start point of a drawn line");
     if (w.IWIDTH == 0) {
       scr.write_record("LINE " + point_record(w.XSTART, w.YSTART));
     } else {
       scr.write_record("TRACE " + script_number_unsigned(w.WIDTH));
       scr.write_record(point_record(w.XSTART, w.YSTART));
       if (common::FAULTGAP.WLEVEL != 0.0f && w.WIDTH != kUnlistedWidth) {
+        require_drawn(common::FAULTGAP.WLEVEL, "the contour level of a drawn line");
         common::ListWrite h(common::UNITS.PLOTDAT);
         h("0 0 W=")(common::FAULTGAP.WLEVEL);
         h.end();

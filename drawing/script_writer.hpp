@@ -3,6 +3,7 @@
 // "PLOT.DAT" (common::UNITS.PLOTDAT). State: common::SCRIPTW.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include "common/capacities.hpp"
@@ -24,5 +25,12 @@ std::string script_number(float v);
 // The 11-character form alone, for widths, heights and rotations: a negative value does
 // not fit it and fills it with asterisks.
 std::string script_number_unsigned(float v);
+
+// Refuses (ERR_NOT_FINITE, naming the current script) a value about to be written to the
+// script or "PLOT.DAT" that is not finite; `what` names it in the message.
+[[noreturn]] void refuse_drawn(float v, const char* what);
+inline void require_drawn(float v, const char* what) {
+  if (!std::isfinite(v)) refuse_drawn(v, what);
+}
 
 }  // namespace drawing

@@ -61,7 +61,12 @@ void WRITE_TEXT(float X, float Y, float H, std::string_view TXT, float ROT, int 
   if (NCHAR <= 0) return;
   const common::ScriptWriter& w = common::SCRIPTW;
   common::TextFile& scr = common::UNITS.SCRIPT;
-  scr.write_record("TEXT " + script_number(X + w.XPORG) + "," + script_number(Y + w.YPORG));
+  const float AX = X + w.XPORG, AY = Y + w.YPORG;
+  require_drawn(AX, "x of a text's insertion point");
+  require_drawn(AY, "y of a text's insertion point");
+  require_drawn(H, "the height of a text");
+  require_drawn(ROT, "the rotation of a text");
+  scr.write_record("TEXT " + script_number(AX) + "," + script_number(AY));
   scr.write_record(script_number_unsigned(H));
   scr.write_record(script_number_unsigned(ROT));
   // The first NCHAR characters; a shorter text counts as padded with blanks.

@@ -1,7 +1,9 @@
 // The run's file list: an output that is the same file as an input or as another output
 // is refused, by name or by device and inode.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "common/areas.hpp"
@@ -39,6 +41,16 @@ TEST_F(RunFilesTest, OutputThatIsAnInputOrAnotherOutput) {
   put("other.dat", "y\n");
   ASSERT_EQ(link("in.dat", "hard.dat"), 0);
   ASSERT_EQ(symlink("in.dat", "soft.dat"), 0);
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  ASSERT_EQ(mkdir("sub/d2", 0755), 0);
+  ASSERT_EQ(symlink("later.scr", "dangling.scr"), 0);
+  ASSERT_EQ(symlink("dangling.scr", "chain.scr"), 0);
+  ASSERT_EQ(symlink("../later.scr", "sub/up.scr"), 0);
+  ASSERT_EQ(symlink("later.scr", "sub/here.scr"), 0);
+  ASSERT_EQ(symlink((std::filesystem::current_path() / "later.scr").c_str(), "absolute.scr"), 0);
+  ASSERT_EQ(symlink("sub/d2", "deep"), 0);
+  ASSERT_EQ(symlink("loop2", "loop1"), 0);
+  ASSERT_EQ(symlink("loop1", "loop2"), 0);
   for (Case c : {
            Case{"in.dat", "in.dat", FILE_INPUT, FILE_OUTPUT, true},
            Case{"in.dat", "./sub/../in.dat  ", FILE_INPUT, FILE_OUTPUT, true},
@@ -49,6 +61,19 @@ TEST_F(RunFilesTest, OutputThatIsAnInputOrAnotherOutput) {
            Case{"in.dat", "other.dat", FILE_INPUT, FILE_OUTPUT, false},
            Case{"NEW.SCR", "new.scr", FILE_OUTPUT, FILE_OUTPUT, false},
            Case{"/dev/null", "/dev/null", FILE_OUTPUT, FILE_OUTPUT, false},  // a device
+           // Links whose targets do not exist yet lead where they point.
+           Case{"dangling.scr", "later.scr", FILE_OUTPUT, FILE_OUTPUT, true},
+           Case{"chain.scr", "./later.scr", FILE_OUTPUT, FILE_OUTPUT, true},
+           Case{"sub/up.scr", "later.scr", FILE_OUTPUT, FILE_OUTPUT, true},   // from sub/
+           Case{"sub/here.scr", "later.scr", FILE_OUTPUT, FILE_OUTPUT, false},
+           Case{"sub/here.scr", "sub/later.scr", FILE_OUTPUT, FILE_OUTPUT, true},
+           Case{"absolute.scr", "later.scr", FILE_OUTPUT, FILE_OUTPUT, true},
+           // ".." after a linked folder is the parent of the folder it leads to.
+           Case{"deep/../x.scr", "sub/x.scr", FILE_OUTPUT, FILE_OUTPUT, true},
+           Case{"deep/../x.scr", "x.scr", FILE_OUTPUT, FILE_OUTPUT, false},
+           // A loop stands for itself.
+           Case{"loop1", "loop2", FILE_OUTPUT, FILE_OUTPUT, false},
+           Case{"loop1", "./loop1", FILE_OUTPUT, FILE_OUTPUT, true},
        }) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);
     common::reset_areas();

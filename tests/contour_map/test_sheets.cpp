@@ -93,7 +93,7 @@ class SheetLayoutRun : public test_support::AreasInTempDir {
     put("VELDA.PAR", records);
     UNITS.PAR.open("VELDA.PAR");
     MAPOPT.IGRID = igrid;
-    SCALEA.SCALE = 1.0f;
+    SCALEA.SCALE = scale_;
     SCALEA.IMARG = 1;
     d_.WXT = wxt;
     d_.WYT = wyt;
@@ -112,6 +112,7 @@ class SheetLayoutRun : public test_support::AreasInTempDir {
   DriverState d_;
   SheetState s_;
   int N4_ = 0;
+  float scale_ = 1.0f;
 };
 
 TEST_F(SheetLayoutRun, FourSheetsAndTheirNames) {
@@ -151,6 +152,25 @@ TEST_F(SheetLayoutRun, UnusableLayoutsAreRefused) {
   EXPECT_EQ(refusal("9 6\n20\n" + names + "\n"), 0);
   EXPECT_EQ(s_.NSHT, 54);
   EXPECT_EQ(refusal("1 1\n0\n'a'\n", 100.0f, 50.0f, 0), 0);
+}
+
+TEST_F(SheetLayoutRun, DrawingUnitStepsMustBeFiniteNumbersAboveZero) {
+  // A sheet of 10 x 10 drawing units at the smallest scale: 40 sections give steps of
+  // 0.25 data units, which are 0 in drawing units.
+  scale_ = 1.0e-45f;
+  EXPECT_EQ(refusal("1 1\n40\n'a'\n", 10.0f, 10.0f), ERR_LAYOUT);
+  EXPECT_EQ(CELLS.DXS, 0.0f);
+  // Steps of 1 data unit are the smallest single above 0: taken; so is any step with the
+  // grid off.
+  EXPECT_EQ(refusal("1 1\n10\n'a'\n", 10.0f, 10.0f), 0);
+  EXPECT_GT(CELLS.DXS, 0.0f);
+  EXPECT_EQ(s_.NSUBX, 1);
+  EXPECT_EQ(refusal("1 1\n40\n'a'\n", 10.0f, 10.0f, 0), 0);
+  // A cell size whose count overflows single precision over the whole map.
+  scale_ = 1.0e30f;
+  EXPECT_EQ(refusal("2 1\n-5\n'a' 'b'\n", 6.0e8f, 10.0f), ERR_LAYOUT);
+  EXPECT_EQ(refusal("2 1\n-5\n'a' 'b'\n", 3.0e8f, 10.0f), 0);
+  EXPECT_EQ(s_.NSECT, 500);
 }
 
 TEST(SheetFrame, TicksAlongOneSide) {
@@ -437,6 +457,27 @@ TEST(SheetContent, BoundaryCellFlagsFollowTheRule) {
       drawing::INSIDE_BOUNDARY(x, y, in);
       EXPECT_EQ(in, 1);
     }
+  reset_areas();
+}
+
+// Steps of 0 make every cell the point at the origin: the flags still follow the rule,
+// and no cell index is taken from a quotient that is not a number.
+TEST(SheetContent, BoundaryCellFlagsWithoutAStep) {
+  reset_areas();
+  BoundSet& b = BOUNDSET;
+  const float square[5][2] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}, {0, 0}};
+  for (int k = 1; k <= 5; ++k) {
+    b.XB(k) = square[k - 1][0];
+    b.YB(k) = square[k - 1][1];
+  }
+  b.NB = 1;
+  b.NBP(1) = 5;
+  SheetState s;
+  s.NXI = s.NYI = 4;
+  CELLS.DXS = CELLS.DYS = 0.0f;
+  contour_map::FLAG_BOUNDARY_CELLS(s);
+  for (int I = 1; I <= s.NYI + 1; ++I)
+    for (int J = 1; J <= s.NXI + 1; ++J) EXPECT_EQ(CELLS.IFLG(I, J), flag_by_rule(I, J));
   reset_areas();
 }
 

@@ -145,6 +145,45 @@ TEST_F(ColourTable, MalformedOrMissingRecordFailsTheRead) {
   }
 }
 
+// A colour outside -99 .. 99999 or a negative width would be written as asterisks: the
+// record is refused where it is read, naming it; the limits themselves are taken.
+TEST_F(ColourTable, PenThatDoesNotFitItsRecordIsMalformed) {
+  struct Case {
+    const char* table;  // records 17 to 25
+    long record;        // 0: taken
+    const char* message;
+  };
+  const char* kTail = "3 0\n6 0\n7 0\n26\n";
+  const Case cases[] = {
+      {"1\n1000000 0\n4 0\n2 0\n1 0\n50\n", 2,
+       "colour 1000000 of the normal pen does not fit a colour record (-99 to 99999)"},
+      {"1\n5 0\n4 0\n2 0\n-100 0\n50\n", 5,
+       "colour -100 of the negative-contour pen does not fit a colour record (-99 to 99999)"},
+      {"1\n5 0\n4 -1\n2 0\n1 0\n50\n", 3,
+       "trace width -1 of the zero-contour pen is below 0 and does not fit a trace record"},
+      {"1\n99999 2147483647\n-99 0\n2 0\n1 0\n50\n", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    restart();
+    open_par(std::string(c.table) + kTail);
+    try {
+      SELECT_PEN(0, 0.0f);
+      EXPECT_EQ(c.record, 0) << "not refused";
+      EXPECT_EQ(next_record_value(), 26);
+    } catch (const common::Failure& f) {
+      EXPECT_EQ(f.number(), common::ERR_VALUE);
+      EXPECT_EQ(f.file(), "VELDA.PAR");
+      EXPECT_EQ(f.record(), c.record);
+      EXPECT_EQ(f.detail(), c.message);
+    }
+  }
+  // The boundary and fault pens, read after the normal pen is applied, are refused too.
+  restart();
+  open_par("1\n5 0\n4 0\n2 0\n1 0\n50\n3 0\n6 0\n7 -80\n26\n");
+  EXPECT_THROW(SELECT_PEN(0, 0.0f), common::Failure);
+}
+
 struct LevelCase {
   const char* cintx;
   float level;

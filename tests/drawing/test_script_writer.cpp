@@ -133,12 +133,47 @@ TEST_F(DrawingTest, PolylineStateTable) {
   EXPECT_EQ(plotdat(), pts);
 }
 
-TEST_F(DrawingTest, NonFiniteCoordinateIsAFieldOfAsterisks) {
+// A drawn point, or the start of the line it opens, that is not finite is refused before
+// it is written; a move alone writes nothing and is not refused.
+TEST_F(DrawingTest, NonFiniteDrawnPointIsRefusedBeforeItIsWritten) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    float x0, y0;  // the move
+    float x1, y1;  // the draw
+    float xorg;    // the plot origin
+    const char* message;
+  };
+  const Case cases[] = {
+      {"drawn x", 1, 1, inf, 1, 0, "x of a drawn point is +infinity"},
+      {"drawn y", 1, 1, 1, -inf, 0, "y of a drawn point is -infinity"},
+      {"start", std::nanf(""), 1, 1, 1, 0, "x of the start point of a drawn line is not a number"},
+      {"origin", 1, 1, 2, 2, 3.0e38f, "x of a drawn point is +infinity"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    PLOT(c.xorg, 0, -3);
+    PLOT(c.x0, c.y0, 3);
+    try {
+      PLOT(c.x1 + c.xorg, c.y1, 2);
+      ADD_FAILURE() << "not refused";
+    } catch (const common::Failure& f) {
+      EXPECT_EQ(f.number(), common::ERR_NOT_FINITE);
+      EXPECT_EQ(f.file(), "S.SCR");
+      EXPECT_EQ(f.detail(), c.message);
+    }
+    EXPECT_EQ(script(), Records{});
+    EXPECT_EQ(plotdat(), Records{});
+  }
+  // A move to a point that is not finite, replaced by the next move, is harmless.
+  restart();
+  PLOT(inf, 1, 3);
   PLOT(1, 1, 3);
-  PLOT(std::numeric_limits<float>::infinity(), 1, 2);
-  PLOT(1, 1, 3);
-  Records want = {"LINE .100000E+01,.100000E+01", "***********,.100000E+01",
-                  "***********,.100000E+01 "};
+  PLOT(2, 1, 2);
+  PLOT(2, 1, 3);
+  Records want = {"LINE .100000E+01,.100000E+01", ".200000E+01,.100000E+01",
+                  ".200000E+01,.100000E+01 "};
   EXPECT_EQ(script(), want);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/areas.hpp"
+#include "common/failure.hpp"
 #include "drawing/text_numbers.hpp"
 #include "drawing_fixture.hpp"
 
@@ -32,20 +33,45 @@ TEST_F(DrawingTest, TitleTakesFourPartsAndTwoTextRecords) {
   EXPECT_EQ(script(), want);
 }
 
-TEST_F(DrawingTest, TextCountsSignsAndNonFiniteValues) {
+TEST_F(DrawingTest, TextCountsAndSigns) {
   WRITE_TEXT(1, 1, 1, "NOTHING", 0, 0);  // n = 0: nothing at all
   WRITE_TEXT(1, 1, 1, "NOTHING", 0, -3);
   WRITE_TEXT(0.0f, 3.0f, -2.0f, "HELLO WORLD", -1.0f, 5);
-  WRITE_TEXT(std::nanf(""), 0.0f, 1.0f, "AB", std::numeric_limits<float>::infinity(), 4);
   Records want = {"TEXT .000000E+00,.300000E+01",
                   "***********",
                   "***********",
-                  " HELLO",
-                  "TEXT ***********,.000000E+00",
-                  ".100000E+01",
-                  "***********",
-                  " AB  "};
+                  " HELLO"};
   EXPECT_EQ(script(), want);
+}
+
+// A text whose insertion point (the plot origin included), height or rotation is not
+// finite is refused before any of its records is written.
+TEST_F(DrawingTest, NonFiniteTextIsRefused) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float x, y, h, rot, xorg;
+    const char* message;
+  };
+  const Case cases[] = {
+      {std::nanf(""), 0, 1, 0, 0, "x of a text's insertion point is not a number"},
+      {0, -inf, 1, 0, 0, "y of a text's insertion point is -infinity"},
+      {3.0e38f, 0, 1, 0, 3.0e38f, "x of a text's insertion point is +infinity"},
+      {0, 0, inf, 0, 0, "the height of a text is +infinity"},
+      {0, 0, 1, inf, 0, "the rotation of a text is +infinity"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    restart();
+    common::SCRIPTW.XPORG = c.xorg;
+    try {
+      WRITE_TEXT(c.x, c.y, c.h, "AB", c.rot, 4);
+      ADD_FAILURE() << "not refused";
+    } catch (const common::Failure& f) {
+      EXPECT_EQ(f.number(), common::ERR_NOT_FINITE);
+      EXPECT_EQ(f.detail(), c.message);
+    }
+    EXPECT_EQ(script(), Records{});
+  }
 }
 
 // ---------------------------------------------------------------- stroked numbers

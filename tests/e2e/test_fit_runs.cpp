@@ -219,6 +219,23 @@ TEST(FitRun, SaveFileNamedLikeTheScratchFileIsRefused) {
     EXPECT_NE(r.err.find("scratch file"), std::string::npos) << r.err;
     EXPECT_FALSE(d.exists("FN2"));
   }
+  // A link to the scratch file, which does not exist yet, with no sheets to draw.
+  {
+    RunDir d;
+    std::string p = par(1, 0, "0\n-5.0\n");
+    p.replace(p.find("'fit.sav'"), 9, "'lnk.sav'");
+    p.replace(p.find("1 1\n20\n"), 4, "0 1\n");
+    d.write("VELDA.PAR", p);
+    d.write("pts.dat", kFourPoints);
+    std::filesystem::create_symlink("FN2", d.path() / "lnk.sav");
+    auto r = d.run(CONTOUR_MAP_EXE);
+    EXPECT_EQ(r.status, 16) << r.err;
+    EXPECT_NE(r.err.find("the save file is the same file as the scratch file"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(d.exists("FN2"));
+    EXPECT_TRUE(std::filesystem::is_symlink(d.path() / "lnk.sav"));
+  }
   // Restored from it, or not written at all, the name does no harm.
   RunDir d;
   std::string p = par(1, 2, "skip\n0\n-5.0\n");

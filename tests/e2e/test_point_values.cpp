@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "e2e/run_dir.hpp"
@@ -89,6 +90,28 @@ TEST(PointValuesRun, ValuesAtDataPointsAreTheirData) {
       EXPECT_FALSE(d.exists("WRONG.DAT"));
     }
   }
+}
+
+// Points that all lie beyond 1e9 along x are fitted as the same points near 0: the
+// working frame starts from their own extremes. (x = 2e9 + multiples of 128 is exact in
+// single precision, so both frames hold the same values, and the radius, the data box's
+// diagonal, is the same.)
+TEST(PointValuesRun, PointsBeyondOneBillionKeepTheirTrueExtent) {
+  auto run = [](long long x0) {
+    auto x = [x0](long long dx) { return std::to_string(x0 + dx); };
+    RunDir d;
+    d.write("VELDA.PAR", par("0.0 0 1", 2, "skip\n0\n0.0\n"));
+    d.write("pts.dat", "'T'\n1 " + x(0) + " 0 10\n2 " + x(12800) + " 3000 20\n3 " + x(25600) +
+                           " 500 15\n4 " + x(6400) + " 9000 40\n5 " + x(19200) +
+                           " 6000 30\n0 0 0 0\n0\n0\n");
+    d.write("datain.dat", "2\n" + x(3200) + " 1000\n" + x(16000) + " 4000\n");
+    auto r = d.run(POINT_VALUES_EXE);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return d.read("plot.dat");
+  };
+  const std::string near = run(0);
+  EXPECT_EQ(values(near).size(), 2u);
+  EXPECT_EQ(run(2000000000LL), near);
 }
 
 TEST(PointValuesRun, FarPointGetsTheMeanAndCountIsTruncated) {

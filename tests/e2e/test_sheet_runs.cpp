@@ -4,6 +4,7 @@
 // refusals of unusable layouts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,26 @@ TEST(SheetRun, UnusableLayoutsAreRefusedBeforeAnySheet) {
     cases.push_back(c);
   }
   {
+    // At the smallest scale the grid steps (0.25 data units) are 0 in drawing units, with
+    // a boundary vertex at the grid's origin.
+    Case c{"grid step of 0", grid, {}};
+    c.par.scale_subden = "1e-45 1.0";
+    c.par.nsect = "40";
+    c.data.bounds = "1\n1 0\n0 0\n11 0\n11 11\n0 11\n0 0\n9999 9999\n1\n";
+    cases.push_back(c);
+  }
+  {
+    // A cell size whose section count over the whole map overflows single precision.
+    Case c{"cell count beyond single precision", grid, {}};
+    c.par.scale_subden = "1e30 1.0";
+    c.par.extent = "6e8 10";
+    c.par.sheets = "2 1";
+    c.par.names = "'s1.scr' 's2.scr'";
+    c.par.nsect = "-5";
+    c.par.tick = "0.0";
+    cases.push_back(c);
+  }
+  {
     // All points on one vertical line: the map extent along x is 0.
     Case c{"no extent", {}, {}};
     c.par.extent = "0 10";
@@ -232,6 +253,113 @@ TEST(SheetRun, TwoSheetsWithOneScriptAreRefusedBeforeAnySheet) {
   EXPECT_EQ(r.status, 16) << r.err;
   EXPECT_NE(r.err.find("sheet script 2"), std::string::npos) << r.err;
   EXPECT_FALSE(d.exists("s1.scr"));
+}
+
+// Names are compared where they lead: the script of sheet 1 is a link to the script of
+// sheet 2, which does not exist yet.
+TEST(SheetRun, ScriptThatLinksToAnotherScriptIsRefusedBeforeAnySheet) {
+  RunDir d;
+  MapPar p;
+  p.sheets = "2 1";
+  p.names = "'lnk.scr' 's2.scr'";
+  e2e::write_map(d, p, MapData{});
+  std::filesystem::create_symlink("s2.scr", d.path() / "lnk.scr");
+  auto r = d.run(CONTOUR_MAP_EXE);
+  EXPECT_EQ(r.status, 16) << r.err;
+  EXPECT_NE(r.err.find("sheet script 2 is the same file as sheet script 1 \"lnk.scr\""),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(d.exists("s2.scr"));
+  EXPECT_EQ(d.read("PLOT.DAT"), "");
+}
+
+// A drawing value that overflows (a tick length, or a point beyond a plot offset near the
+// largest single) ends the run with error 26 before it is written: neither the script nor
+// "PLOT.DAT" ever holds a value that is not finite.
+TEST(SheetRun, DrawingThatOverflowsIsRefused) {
+  struct Case {
+    const char* what;
+    MapPar par;
+    const char* message;
+  };
+  std::vector<Case> cases;
+  {
+    // The title lies three tick lengths below the frame.
+    Case c{"tick length", {}, "file \"s1.scr\": y of a text's insertion point is -infinity"};
+    c.par.htx = "3e38";
+    c.par.tick = "5.0";
+    cases.push_back(c);
+  }
+  {
+    // The frame's right side, 1e34 drawing units from a plot origin near the largest
+    // single.
+    Case c{"offset", {}, "file \"s1.scr\": x of a drawn point is +infinity"};
+    c.par.scale_subden = "1e33 1.0";
+    c.par.offset = "3.4028e38 5";
+    cases.push_back(c);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunDir d;
+    e2e::write_map(d, c.par, MapData{});
+    auto r = d.run(CONTOUR_MAP_EXE);
+    EXPECT_EQ(r.status, 26) << r.err;
+    EXPECT_NE(r.err.find("error 26: value not finite: " + std::string(c.message)),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;  // one line
+    const std::string plot = d.read("PLOT.DAT"), script = d.read("s1.scr");
+    for (const char* bad : {"nf", "NF", "an", "AN"}) {
+      EXPECT_EQ(plot.find(bad), std::string::npos) << bad;
+    }
+    EXPECT_EQ(script.find('*'), std::string::npos);
+  }
+}
+
+// A colour or trace width that would not fit its record is refused as malformed where
+// the colour table is read, naming the parameter file's record.
+TEST(SheetRun, PenThatDoesNotFitItsRecordIsRefused) {
+  const char* kPens[] = {"1000000 0", "-100 0", "7 -5"};
+  for (const char* pen : kPens) {
+    SCOPED_TRACE(pen);
+    RunDir d;
+    MapPar p;
+    p.colours = std::string("1\n1 0\n2 0\n3 0\n4 0\n50\n5 0\n") + pen + "\n7 0";
+    e2e::write_map(d, p, MapData{});
+    auto r = d.run(CONTOUR_MAP_EXE);
+    EXPECT_EQ(r.status, 13) << r.err;
+    // Records: 1 to 13 and the name record, then the table from 15; the boundary pen is
+    // its eighth record.
+    EXPECT_NE(r.err.find("error 13: malformed value: file \"VELDA.PAR\", record 22: "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("of the boundary pen"), std::string::npos) << r.err;
+    EXPECT_EQ(d.read("s1.scr").find('*'), std::string::npos);
+  }
+}
+
+// Points that all lie beyond 1e9 along x draw the frame of their own extent: the same
+// sheet as the same points near 0 (x = 2e9 + multiples of 128, exact in single
+// precision), 99.968 drawing units wide at scale 0.001.
+TEST(SheetRun, PointsBeyondOneBillionKeepTheirTrueExtent) {
+  auto run = [](long long x0) {
+    auto x = [x0](long long dx) { return std::to_string(x0 + dx); };
+    RunDir d;
+    MapPar p;
+    p.scale_subden = "0.001 1.0";
+    p.extent = "0 0";
+    p.tick = "0.0";
+    MapData data;
+    data.points = "1 " + x(0) + " 0 1\n2 " + x(49920) + " 50000 2\n3 " + x(99968) +
+                  " 100000 3\n";
+    e2e::write_map(d, p, data);
+    auto r = d.run(CONTOUR_MAP_EXE);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return d.read("s1.scr");
+  };
+  const std::string near = run(0);
+  EXPECT_NE(near.find(".104968E+03,.105000E+03"), std::string::npos);  // the upper right corner
+  EXPECT_EQ(run(2000000000LL), near);
 }
 
 TEST(SheetRun, NoRowOfSheetsDrawsNothingAndReadsNoDrawingRecord) {
