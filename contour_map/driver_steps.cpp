@@ -69,6 +69,12 @@ void READ_POINTS(int& NP, View1<std::int32_t>& IDP, DriverState& d) {
     // x, y those of the record before, as in the counting pass.
     IDP(k) = k > 1 ? IDP(k - 1) : 0;
     READ(UNITS.DAT, IDP(k), x, y, p.Z(k));
+    // The box starts from the first point, so that points lying all beyond any fixed
+    // starting value still give their true extremes.
+    if (k == 1) {
+      d.XMIN = d.XMAX = x;
+      d.YMIN = d.YMAX = y;
+    }
     if (IDP(k) != 0) {
       if (x < d.XMIN) d.XMIN = x;
       if (x > d.XMAX) d.XMAX = x;

@@ -131,6 +131,11 @@ void ORDER_POINTS(common::View1<std::int32_t>& IPERM, int NP, float& XMIN, float
     const float yr = SINA * xw + COSA * yw;
     w.F(kXR + i) = xr;
     w.F(kYR + i) = yr;
+    // The box starts from the first point: no fixed starting value bounds every input.
+    if (i == 1) {
+      XMIN = XMAX = xr;
+      YMIN = YMAX = yr;
+    }
     if (xr < XMIN) XMIN = xr;
     if (yr < YMIN) YMIN = yr;
     if (xr > XMAX) XMAX = xr;

@@ -68,6 +68,17 @@ TEST_F(DriverSteps, RawBoxComesFromUnturnedValuesShiftFromTurnedOnes) {
   EXPECT_FLOAT_EQ(d_.WYD, 10.0f * s + 0.0f);
 }
 
+// Points all beyond 1e10 (exact in single precision) keep their own box.
+TEST_F(DriverSteps, RawBoxOfPointsBeyondTenBillion) {
+  open("0.0 0 1\n1.0 4.0\n/\n",
+       "'T'\n1 2e10 -3e10 1\n2 2.0000002048e10 -3.0000004096e10 2\n0 0 0 0\n0\n0\n");
+  prepare();
+  EXPECT_EQ(d_.XMIN, 2e10f);
+  EXPECT_EQ(d_.XMAX, 2.0000002048e10f);
+  EXPECT_EQ(d_.YMIN, -3.0000004096e10f);
+  EXPECT_EQ(d_.YMAX, -3e10f);
+}
+
 TEST_F(DriverSteps, FaultWeightsCountsAndMarginOption) {
   open("0.0 0 1\n1.0 4.0\n0\n",
        "'T'\n1 0 0 1\n2 10 0 2\n0 0 0 0\n"

@@ -338,6 +338,20 @@ TEST(SheetRun, PenThatDoesNotFitItsRecordIsRefused) {
   }
 }
 
+TEST(SheetRun, NegativeTitleHeightIsRefused) {
+  RunDir d;
+  MapPar p;
+  p.title = "2.5 -2.0 1";
+  e2e::write_map(d, p, MapData{});
+  auto r = d.run(CONTOUR_MAP_EXE);
+  EXPECT_EQ(r.status, 13) << r.err;
+  EXPECT_NE(r.err.find("error 13: malformed value: file \"VELDA.PAR\", record 17: title height -2 "
+                       "is below 0"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(d.read("s1.scr").find("TEXT"), std::string::npos);
+}
+
 // Points that all lie beyond 1e9 along x draw the frame of their own extent: the same
 // sheet as the same points near 0 (x = 2e9 + multiples of 128, exact in single
 // precision), 99.968 drawing units wide at scale 0.001.

@@ -196,6 +196,16 @@ TEST_F(OrderPoints, PointsTurnBackIntoTheRawFrame) {
   EXPECT_EQ(ymax, 12.0f);
 }
 
+TEST_F(OrderPoints, BoxOfPointsBeyondTenBillion) {
+  // Raw x from 2e10 and raw y from -3e10, all exact in single precision.
+  surface_test::set_points({{0, 0}, {4096, 2048}, {8192, 0}});
+  EXPECT_EQ(order(2, 2e10f, -3e10f), (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_EQ(xmin, 2e10f);
+  EXPECT_EQ(xmax, 2e10f + 8192.0f);
+  EXPECT_EQ(ymin, -3e10f);
+  EXPECT_EQ(ymax, -3e10f + 2048.0f);
+}
+
 TEST_F(OrderPoints, SameOrderAsScanningEveryCell) {
   std::mt19937 gen(3);
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
