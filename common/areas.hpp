@@ -163,7 +163,8 @@ struct PointIndex {
 // numbered by row from the bottom, then by column from the left, for the segment tests.
 // Both are counted lists: bucket b holds LIST(FIRST(b)) .. LIST(FIRST(b + 1) - 1), in
 // increasing edge number.
-constexpr long MAXBE = 2L * MAXBV;  // entries of each list
+constexpr int MAXBS = MAXBV / 4;             // buckets of each kind
+constexpr int MAXBE = MAXBV + MAXBV / 2;     // entries of each list
 struct BoundIndex {
   int VALID = 0;  // 1 while built; 0 before the first build, once dropped or found stale
   int NE = 0;     // edges at the build
@@ -177,13 +178,13 @@ struct BoundIndex {
   // no edge spans any x.
   int NS = 0;
   double SXLO = 0.0, SXHI = 0.0, SINV = 0.0;
-  Array0<int, MAXBV + 2> SFIRST;
+  Array0<int, MAXBS + 2> SFIRST;
   Array0<int, MAXBE> SLIST;
   // Cells: NCX by NCY squares of side 1 / GINV from (GXLO, GYLO), the last column and row
   // reaching GXHI and GYHI.
   int NCX = 0, NCY = 0;
   double GXLO = 0.0, GXHI = 0.0, GYLO = 0.0, GYHI = 0.0, GINV = 0.0;
-  Array0<int, MAXBV + 2> GFIRST;
+  Array0<int, MAXBS + 2> GFIRST;
   Array0<int, MAXBE> GLIST;
 };
 

@@ -96,7 +96,7 @@ void INDEX_BOUNDARY() {
     const double W = sxhi - sxlo;  // above 0: some edge spans an x
     const double want = std::round(W / span * static_cast<double>(NEP));
     long NS = static_cast<long>(
-        std::clamp(want, 1.0, static_cast<double>(std::min<long>(common::MAXBV, 2 * NEP))));
+        std::clamp(want, 1.0, static_cast<double>(std::min<long>(common::MAXBS, 2 * NEP))));
     for (;;) {
       ix.NS = static_cast<int>(NS);
       ix.SXLO = sxlo;
@@ -145,7 +145,7 @@ void INDEX_BOUNDARY() {
   } else if (Wx > 0.0 || Wy > 0.0) {
     H = std::max(Wx, Wy) / NEd;
   }
-  const double cellcap = static_cast<double>(std::min<long>(common::MAXBV, 2 * NE));
+  const double cellcap = static_cast<double>(std::min<long>(common::MAXBS, 2 * NE));
   for (;;) {
     const double ncx = Wx > 0.0 ? std::min(std::floor(Wx / H) + 1.0, cellcap) : 1.0;
     const double ncy = Wy > 0.0 ? std::min(std::floor(Wy / H) + 1.0, cellcap) : 1.0;
