@@ -28,6 +28,7 @@ ScriptWriter SCRIPTW;
 ColourTable COLTAB;
 FaultPen FAULTPEN;
 PointIndex PINDEX;
+BoundIndex BINDEX;
 Work WORK;
 SolverBuffers BUFFERS;
 Reorder REORDER;
@@ -110,6 +111,7 @@ void reset_areas() {
   zero(COLTAB);
   zero(FAULTPEN);
   zero(PINDEX);
+  zero(BINDEX);
   zero(WORK);
   zero(BUFFERS);
   zero(REORDER);

@@ -155,6 +155,39 @@ struct PointIndex {
   Array0<std::uint64_t, MAXPT / 4096 + 1> MARKW;
 };
 
+// The boundary edges in buckets, for the boundary geometry: built by
+// drawing::INDEX_BOUNDARY for BOUNDSET as it stands (drawing/boundary_geometry.hpp says
+// when it must be rebuilt). An edge is named by the position, from 0, of its first vertex
+// in XB, YB, so that edge numbers grow in storage order. Strips are bands of x, numbered
+// from the left, for the parity test; cells form a uniform grid over the edges' box,
+// numbered by row from the bottom, then by column from the left, for the segment tests.
+// Both are counted lists: bucket b holds LIST(FIRST(b)) .. LIST(FIRST(b + 1) - 1), in
+// increasing edge number.
+constexpr int MAXBS = MAXBV / 4;             // buckets of each kind
+constexpr int MAXBE = MAXBV + MAXBV / 2;     // entries of each list
+struct BoundIndex {
+  int VALID = 0;  // 1 while built; 0 before the first build, once dropped or found stale
+  int NE = 0;     // edges at the build
+  int NBI = 0;    // NB, NBP(1) and NBP(NB) at the build
+  int NBP1 = 0, NBPN = 0;
+  // Vertices that every query compares with the positions they had at the build.
+  static constexpr int NKS = 10;
+  Array1<int, NKS> KS;
+  Array1<float, NKS> XKS, YKS;
+  // Strips: NS bands splitting SXLO .. SXHI evenly (SINV = NS / (SXHI - SXLO)); 0 when
+  // no edge spans any x.
+  int NS = 0;
+  double SXLO = 0.0, SXHI = 0.0, SINV = 0.0;
+  Array0<int, MAXBS + 2> SFIRST;
+  Array0<int, MAXBE> SLIST;
+  // Cells: NCX by NCY squares of side 1 / GINV from (GXLO, GYLO), the last column and row
+  // reaching GXHI and GYHI.
+  int NCX = 0, NCY = 0;
+  double GXLO = 0.0, GXHI = 0.0, GYLO = 0.0, GYHI = 0.0, GINV = 0.0;
+  Array0<int, MAXBS + 2> GFIRST;
+  Array0<int, MAXBE> GLIST;
+};
+
 // The work area of MAXW words. A word holds an integer or a real; the two kinds are
 // kept in parallel arrays over the same word numbers so that no word is ever
 // reinterpreted: IDP and IPERM use the integer words, the grid S and the ordering
@@ -225,6 +258,7 @@ extern ScriptWriter SCRIPTW;
 extern ColourTable COLTAB;
 extern FaultPen FAULTPEN;
 extern PointIndex PINDEX;
+extern BoundIndex BINDEX;
 extern Work WORK;
 extern SolverBuffers BUFFERS;
 extern Reorder REORDER;

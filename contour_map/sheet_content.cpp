@@ -66,6 +66,10 @@ Array2<signed char, MAXG + 1, MAXG + 1> NODE_IN;
 // Cells whose closed rectangle some boundary edge's bounding box may touch: only these
 // can have an edge crossed by a boundary line.
 Array2<unsigned char, MAXG, MAXG> NEAR_LINE;
+// The boxes of the edges in difference form: one added at a box's lower left cell and at
+// the cell beyond its upper right, one taken at the cells beyond its lower right and
+// upper left; the sums from cell (1, 1) then count the boxes over each cell.
+Array2<int, MAXG + 1, MAXG + 1> NEAR_DIFF;
 
 int inside_at(float x, float y) {
   int in = 0;
@@ -74,11 +78,12 @@ int inside_at(float x, float y) {
 }
 
 // Marks the cells near every boundary edge, with one cell to spare on every side
-// against the rounding of the cell bounds.
+// against the rounding of the cell bounds. Costs one pass over the edges and two over
+// the cells, however many cells an edge's box covers.
 void mark_cells_near_lines(int NI, int NJ) {
   const BoundSet& b = BOUNDSET;
-  for (int I = 1; I <= NI; ++I)
-    for (int J = 1; J <= NJ; ++J) NEAR_LINE(I, J) = 0;
+  for (int I = 1; I <= NI + 1; ++I)
+    for (int J = 1; J <= NJ + 1; ++J) NEAR_DIFF(I, J) = 0;
   // Cell of v along an axis of n cells of the given step, moved by `spare` and held to
   // 1..n; a value that is not finite, or a quotient that is not a number (a step of 0),
   // opens the whole range.
@@ -96,10 +101,23 @@ void mark_cells_near_lines(int NI, int NJ) {
       const double ymin = std::min(b.YB(i), b.YB(i + 1)), ymax = std::max(b.YB(i), b.YB(i + 1));
       const int j1 = cell(xmin, CELLS.DXS, NJ, -1), j2 = cell(xmax, CELLS.DXS, NJ, 1);
       const int i1 = cell(ymin, CELLS.DYS, NI, -1), i2 = cell(ymax, CELLS.DYS, NI, 1);
-      for (int I = i1; I <= i2; ++I)
-        for (int J = j1; J <= j2; ++J) NEAR_LINE(I, J) = 1;
+      if (i1 > i2 || j1 > j2) continue;
+      ++NEAR_DIFF(i1, j1);
+      --NEAR_DIFF(i1, j2 + 1);
+      --NEAR_DIFF(i2 + 1, j1);
+      ++NEAR_DIFF(i2 + 1, j2 + 1);
     }
     k += std::max(n, 0);
+  }
+  for (int I = 1; I <= NI; ++I) {
+    for (int J = 1; J <= NJ; ++J) {
+      int boxes = NEAR_DIFF(I, J);
+      if (I > 1) boxes += NEAR_DIFF(I - 1, J);
+      if (J > 1) boxes += NEAR_DIFF(I, J - 1);
+      if (I > 1 && J > 1) boxes -= NEAR_DIFF(I - 1, J - 1);
+      NEAR_DIFF(I, J) = boxes;
+      NEAR_LINE(I, J) = boxes > 0 ? 1 : 0;
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 #include "common/records.hpp"
 #include "contour_map/sheet_content.hpp"
 #include "contour_map/sheet_frame.hpp"
+#include "drawing/boundary_geometry.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/masking.hpp"
 #include "drawing/script_writer.hpp"
@@ -50,6 +51,8 @@ void SHIFT_INTO_SHEET(int NP, const DriverState& d) {
     }
   }
   surface::INDEX_POINTS();
+  // The boundary queries of the sheet go through an index of the shifted edges.
+  if (b.NB > 0) drawing::INDEX_BOUNDARY();
 }
 
 void SHIFT_BACK(int NP, const DriverState& d) {
@@ -74,6 +77,7 @@ void SHIFT_BACK(int NP, const DriverState& d) {
       b.YB(k) += SCALE * Y0;
     }
   }
+  drawing::DROP_BOUNDARY_INDEX();
   surface::INDEX_POINTS();
 }
 

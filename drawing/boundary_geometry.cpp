@@ -3,16 +3,33 @@
 // its first vertex), and every routine visits lines and edges in that storage order, so
 // "the first crossing" is the first in storage order, not the nearest. All arithmetic
 // is single precision, as the coordinates are.
+//
+// The index (common::BINDEX) narrows the edges that a query looks at. For the parity
+// test, vertical strips list every edge whose x-range meets them; for the segment tests a
+// uniform grid of cells lists every edge whose box meets them. A bucket is found by a
+// non-decreasing function of the coordinate, so an edge whose range holds a value is
+// listed in that value's bucket whatever the rounding; the exact edge tests then run on
+// the candidates alone. The parity count does not depend on the order of its edges; the
+// first crossing in storage order is the crossing edge of lowest number.
 #include "drawing/boundary_geometry.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "common/areas.hpp"
+#include "drawing/boundary_index.hpp"
 
 namespace drawing {
 
 namespace {
+
+using common::BINDEX;
+using common::BOUNDSET;
 
 // The segment-edge test: does the edge B1-B2 cross the segment P1-P2? On a crossing
 // (CX, CY) is the point where the segment's line meets the edge.
@@ -36,6 +53,16 @@ bool edge_crosses(float x1, float y1, float x2, float y2, float bx1, float by1, 
   return true;
 }
 
+// The parity rule for one edge: 1 when the edge B1-B2 meets the vertical ray from
+// (XP, YP) upwards, the point included.
+inline int parity_edge(float XP, float YP, float bx1, float by1, float bx2, float by2) {
+  // x-range taken half-open: a vertical edge never counts.
+  if (!(std::min(bx1, bx2) < XP && XP <= std::max(bx1, bx2))) return 0;
+  if (by1 < YP && by2 < YP) return 0;
+  if (by1 > YP && by2 > YP) return 1;
+  return by1 + (XP - bx1) * ((by2 - by1) / (bx2 - bx1)) >= YP ? 1 : 0;
+}
+
 // First edge, in storage order, of the polylines (1-based X, Y, NP; NL lines) that
 // crosses the segment; false when none does.
 bool first_hit(float x1, float y1, float x2, float y2, const float* X, const float* Y,
@@ -51,39 +78,173 @@ bool first_hit(float x1, float y1, float x2, float y2, const float* X, const flo
   return false;
 }
 
-const float* bx() { return common::BOUNDSET.XB.at(1); }
-const float* by() { return common::BOUNDSET.YB.at(1); }
-const int* nbp() { return common::BOUNDSET.NBP.at(1); }
+const float* bx() { return BOUNDSET.XB.at(1); }
+const float* by() { return BOUNDSET.YB.at(1); }
+const int* nbp() { return BOUNDSET.NBP.at(1); }
 
-}  // namespace
-
-void INSIDE_BOUNDARY(float XP, float YP, int& INSIDE) {
+// The parity count over every boundary edge.
+int parity_count_scan(float XP, float YP) {
   const float* X = bx();
   const float* Y = by();
   const int* NP = nbp();
   int count = 0;
   long first = 0;
-  for (int l = 0; l < common::BOUNDSET.NB; ++l) {
+  for (int l = 0; l < BOUNDSET.NB; ++l) {
     int n = NP[l] > 0 ? NP[l] : 0;
-    for (long k = first; k + 1 < first + n; ++k) {
-      float bx1 = X[k], by1 = Y[k], bx2 = X[k + 1], by2 = Y[k + 1];
-      // x-range taken half-open: a vertical edge never counts.
-      if (!(std::min(bx1, bx2) < XP && XP <= std::max(bx1, bx2))) continue;
-      if (by1 < YP && by2 < YP) continue;
-      if (by1 > YP && by2 > YP) {
-        ++count;
-        continue;
-      }
-      if (by1 + (XP - bx1) * ((by2 - by1) / (bx2 - bx1)) >= YP) ++count;
-    }
+    for (long k = first; k + 1 < first + n; ++k)
+      count += parity_edge(XP, YP, X[k], Y[k], X[k + 1], Y[k + 1]);
     first += n;
   }
-  INSIDE = count % 2;
+  return count;
+}
+
+[[noreturn]] void INDEX_FAULT(const char* what) {
+  std::fprintf(stderr,
+               "boundary index: %s; call drawing::INDEX_BOUNDARY() or "
+               "drawing::DROP_BOUNDARY_INDEX() after every change of XB, YB, NBP or NB\n",
+               what);
+  std::abort();
+}
+
+// True when the index can serve a query: it was built and the lines show no change
+// since. A change is a fault of the caller, which debug builds stop at and others answer
+// by the walks from then on.
+bool INDEX_SERVES() {
+  common::BoundIndex& ix = BINDEX;
+  if (ix.VALID != 1) return false;
+  if (!INDEX_MATCHES()) {
+    if constexpr (common::kIndexChecks) INDEX_FAULT("the boundary lines changed since the build");
+    ix.VALID = 0;
+    return false;
+  }
+  return true;
+}
+
+// The parity count over the edges of XP's strip.
+int parity_count_indexed(float XP, float YP) {
+  const common::BoundIndex& ix = BINDEX;
+  if (ix.NS == 0) return 0;  // no edge spans any x
+  const int s = BUCKET_OF(XP, ix.SXLO, ix.SXHI, ix.SINV, ix.NS);
+  const int* F = ix.SFIRST.at(0);
+  const int* L = ix.SLIST.at(0);
+  const float* X = bx();
+  const float* Y = by();
+  int count = 0;
+  for (int j = F[s]; j < F[s + 1]; ++j) {
+    const int k = L[j];
+    count += parity_edge(XP, YP, X[k], Y[k], X[k + 1], Y[k + 1]);
+  }
+  return count;
+}
+
+// The first crossing edge, in storage order, among the edges of the cells under the
+// segment's box; with `any`, the first found. Returns 1 on a crossing (its point in
+// CX, CY), 0 without, and -1 when the walk over every edge should answer instead: for a
+// segment with a coordinate that is not finite, and for one whose box holds more
+// candidates than there are edges.
+int first_hit_indexed(float x1, float y1, float x2, float y2, bool any, float& CX,
+                      float& CY) {
+  if (!(std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2)))
+    return -1;
+  const common::BoundIndex& ix = BINDEX;
+  int c1, c2, r1, r2;
+  CELL_RANGE(std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2), c1, c2,
+             r1, r2);
+  const int* F = ix.GFIRST.at(0);
+  long cost = 0;
+  for (int r = r1; r <= r2; ++r) {
+    const int g = r * ix.NCX;
+    cost += (F[g + c2 + 1] - F[g + c1]) + (c2 - c1 + 1);
+    if (cost > ix.NE) return -1;
+  }
+  const int* L = ix.GLIST.at(0);
+  const float* X = bx();
+  const float* Y = by();
+  int best = INT_MAX;
+  float hx = 0.0f, hy = 0.0f;
+  for (int r = r1; r <= r2; ++r) {
+    for (int g = r * ix.NCX + c1; g <= r * ix.NCX + c2; ++g) {
+      // Each cell lists its edges in increasing number: the first crossing of a cell is
+      // its lowest, and an edge at or above the best so far cannot improve on it.
+      for (int j = F[g]; j < F[g + 1]; ++j) {
+        const int k = L[j];
+        if (k >= best) break;
+        float cx = 0.0f, cy = 0.0f;
+        if (edge_crosses(x1, y1, x2, y2, X[k], Y[k], X[k + 1], Y[k + 1], cx, cy)) {
+          if (any) {
+            CX = cx;
+            CY = cy;
+            return 1;
+          }
+          best = k;
+          hx = cx;
+          hy = cy;
+          break;
+        }
+      }
+    }
+  }
+  if (best == INT_MAX) return 0;
+  CX = hx;
+  CY = hy;
+  return 1;
+}
+
+inline bool SAME_BITS(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+// The first crossing of the segment with the boundary lines (with `any`, whether there
+// is one): through the index when it serves, checked against the walk in debug builds.
+bool boundary_hit(float x1, float y1, float x2, float y2, bool any, float& CX, float& CY) {
+  const common::BoundSet& b = BOUNDSET;
+  if (b.NB > 0 && INDEX_SERVES()) {
+    float cx = 0.0f, cy = 0.0f;
+    const int r = first_hit_indexed(x1, y1, x2, y2, any, cx, cy);
+    if (r >= 0) {
+      if constexpr (common::kIndexChecks) {
+        float sx = 0.0f, sy = 0.0f;
+        const bool s = first_hit(x1, y1, x2, y2, bx(), by(), nbp(), b.NB, sx, sy);
+        if (s != (r == 1) || (s && !any && !(SAME_BITS(sx, cx) && SAME_BITS(sy, cy))))
+          INDEX_FAULT("a crossing found through the index differs from the walk's");
+      }
+      if (r == 1) {
+        CX = cx;
+        CY = cy;
+      }
+      return r == 1;
+    }
+  }
+  return first_hit(x1, y1, x2, y2, bx(), by(), nbp(), b.NB, CX, CY);
+}
+
+}  // namespace
+
+void INSIDE_BOUNDARY_SCAN(float XP, float YP, int& INSIDE) {
+  INSIDE = parity_count_scan(XP, YP) % 2;
+}
+
+void INSIDE_BOUNDARY(float XP, float YP, int& INSIDE) {
+  if (BOUNDSET.NB > 0 && INDEX_SERVES()) {
+    const int count = parity_count_indexed(XP, YP);
+    if constexpr (common::kIndexChecks) {
+      if (count != parity_count_scan(XP, YP))
+        INDEX_FAULT("the parity count through the index differs from the walk's");
+    }
+    INSIDE = count % 2;
+    return;
+  }
+  INSIDE_BOUNDARY_SCAN(XP, YP, INSIDE);
+}
+
+void SEGMENT_CROSSES_BOUNDARY_SCAN(float X1, float Y1, float X2, float Y2, int& ICROSS) {
+  float cx = 0.0f, cy = 0.0f;
+  ICROSS = first_hit(X1, Y1, X2, Y2, bx(), by(), nbp(), BOUNDSET.NB, cx, cy) ? 1 : 0;
 }
 
 void SEGMENT_CROSSES_BOUNDARY(float X1, float Y1, float X2, float Y2, int& ICROSS) {
   float cx = 0.0f, cy = 0.0f;
-  ICROSS = first_hit(X1, Y1, X2, Y2, bx(), by(), nbp(), common::BOUNDSET.NB, cx, cy) ? 1 : 0;
+  ICROSS = boundary_hit(X1, Y1, X2, Y2, true, cx, cy) ? 1 : 0;
 }
 
 void INTERSECT_PARAM(float X1, float Y1, float X2, float Y2, float X3, float Y3, float X4,
@@ -101,8 +262,8 @@ void INTERSECT_PARAM(float X1, float Y1, float X2, float Y2, float X3, float Y3,
   TPARAM = N / D;
 }
 
-void SEGMENT_FIRST_HIT(float XA, float YA, float XE, float YE, float& XH, float& YH,
-                       const float* XL, const float* YL, const int* NPL, int NL) {
+void SEGMENT_FIRST_HIT_SCAN(float XA, float YA, float XE, float YE, float& XH, float& YH,
+                            const float* XL, const float* YL, const int* NPL, int NL) {
   float cx = 0.0f, cy = 0.0f;
   if (NL > 0 && first_hit(XA, YA, XE, YE, XL, YL, NPL, NL, cx, cy)) {
     XH = cx;
@@ -113,10 +274,40 @@ void SEGMENT_FIRST_HIT(float XA, float YA, float XE, float YE, float& XH, float&
   }
 }
 
+void SEGMENT_FIRST_HIT(float XA, float YA, float XE, float YE, float& XH, float& YH,
+                       const float* XL, const float* YL, const int* NPL, int NL) {
+  // Only the boundary lines themselves are indexed.
+  const bool boundary = XL == bx() && YL == by() && NPL == nbp() && NL == BOUNDSET.NB;
+  if (!boundary) {
+    SEGMENT_FIRST_HIT_SCAN(XA, YA, XE, YE, XH, YH, XL, YL, NPL, NL);
+    return;
+  }
+  float cx = 0.0f, cy = 0.0f;
+  if (NL > 0 && boundary_hit(XA, YA, XE, YE, false, cx, cy)) {
+    XH = cx;
+    YH = cy;
+  } else {
+    XH = XA;
+    YH = YA;
+  }
+}
+
+void BOUNDARY_CROSSING_SCAN(float XP, float YP, float& XC, float& YC) {
+  const common::PlotMask& m = common::PLOTMASK;
+  float cx = 0.0f, cy = 0.0f;
+  if (first_hit(m.XPREV, m.YPREV, XP, YP, bx(), by(), nbp(), BOUNDSET.NB, cx, cy)) {
+    XC = cx;
+    YC = cy;
+  } else {
+    XC = XP;
+    YC = YP;
+  }
+}
+
 void BOUNDARY_CROSSING(float XP, float YP, float& XC, float& YC) {
   const common::PlotMask& m = common::PLOTMASK;
   float cx = 0.0f, cy = 0.0f;
-  if (first_hit(m.XPREV, m.YPREV, XP, YP, bx(), by(), nbp(), common::BOUNDSET.NB, cx, cy)) {
+  if (boundary_hit(m.XPREV, m.YPREV, XP, YP, false, cx, cy)) {
     XC = cx;
     YC = cy;
   } else {

@@ -1,4 +1,19 @@
 // Geometry of the boundary lines (common::BOUNDSET, drawing units of the sheet).
+//
+// INSIDE_BOUNDARY, SEGMENT_CROSSES_BOUNDARY, BOUNDARY_CROSSING and SEGMENT_FIRST_HIT on
+// the boundary lines visit only the edges that an index of the boundary edges names as
+// candidates, and run the same edge tests on them as the walks over every edge (the
+// *_SCAN routines): the answers are the same to the last bit.
+//
+// What callers must do: call INDEX_BOUNDARY() after any change of XB, YB, NBP or NB that
+// is to be followed by many queries (the sheet loop does so after each shift into a
+// sheet's frame), and DROP_BOUNDARY_INDEX() after any other change. Until the first
+// INDEX_BOUNDARY, after DROP_BOUNDARY_INDEX and after a reset of the areas the routines
+// walk every edge (right, only slower). Changing the lines without either call is a
+// fault of the caller: every query compares NB, two vertex counts and a few vertices with
+// the build; debug builds also check every indexed answer against the walk, and stop
+// with a message on any difference; other builds go back to the walks once they find a
+// change.
 #pragma once
 
 namespace drawing {
@@ -11,5 +26,24 @@ void INTERSECT_PARAM(float X1, float Y1, float X2, float Y2, float X3, float Y3,
 void SEGMENT_FIRST_HIT(float XA, float YA, float XE, float YE, float& XH, float& YH,
                        const float* XL, const float* YL, const int* NPL, int NL);
 void BOUNDARY_CROSSING(float XP, float YP, float& XC, float& YC);
+
+// Builds the index of the boundary edges from BOUNDSET as it stands: about two passes
+// over the vertices, storage fixed (common::BINDEX). No index is built without edges,
+// or when a vertex of an edge is not finite; the routines then walk every edge.
+void INDEX_BOUNDARY();
+
+// Forgets the index: the routines walk every edge until the next INDEX_BOUNDARY.
+void DROP_BOUNDARY_INDEX();
+
+// True while an index is built and no change of the lines has been found.
+bool BOUNDARY_INDEXED();
+
+// The same routines by a walk over every edge, index or not: what they fall back on, and
+// their reference.
+void INSIDE_BOUNDARY_SCAN(float XP, float YP, int& INSIDE);
+void SEGMENT_CROSSES_BOUNDARY_SCAN(float X1, float Y1, float X2, float Y2, int& ICROSS);
+void SEGMENT_FIRST_HIT_SCAN(float XA, float YA, float XE, float YE, float& XH, float& YH,
+                            const float* XL, const float* YL, const int* NPL, int NL);
+void BOUNDARY_CROSSING_SCAN(float XP, float YP, float& XC, float& YC);
 
 }  // namespace drawing

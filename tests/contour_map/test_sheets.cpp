@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "common/areas.hpp"
 #include "common/failure.hpp"
@@ -345,6 +346,23 @@ TEST_F(SheetGrid, ShiftIntoTheSheetAndBack) {
   EXPECT_EQ(BOUNDSET.YB(1), 4.0f);
 }
 
+TEST_F(SheetGrid, BoundaryIndexedWhileTheSheetIsDrawn) {
+  // The boundary queries of a sheet go through an index of the shifted edges, which the
+  // shift back forgets.
+  ORIGIN.X0 = 0.3f;
+  ORIGIN.Y0 = 12.0f;
+  EXPECT_FALSE(drawing::BOUNDARY_INDEXED());
+  contour_map::SHIFT_INTO_SHEET(1, d_);
+  EXPECT_TRUE(drawing::BOUNDARY_INDEXED());
+  int cross = 0;
+  drawing::SEGMENT_CROSSES_BOUNDARY(0.0f, 40.0f, 100.0f, 0.0f, cross);
+  EXPECT_EQ(cross, 1);
+  contour_map::SHIFT_BACK(1, d_);
+  EXPECT_FALSE(drawing::BOUNDARY_INDEXED());
+  drawing::SEGMENT_CROSSES_BOUNDARY(0.0f, 40.0f, 100.0f, 0.0f, cross);
+  EXPECT_EQ(cross, 1);
+}
+
 TEST_F(SheetGrid, NodesOfBothMarginCasesAndTheirPlaceInS) {
   SheetState s;
   s.NXI = 4;
@@ -543,6 +561,62 @@ TEST(SheetContent, BoundaryCellFlagsWithVerticesOnCellCornersAndEdges) {
       for (int J = 1; J <= s.NXI + 1; ++J)
         ASSERT_EQ(CELLS.IFLG(I, J), flag_by_rule(I, J)) << round << ": " << I << " " << J;
   }
+  reset_areas();
+}
+
+TEST(SheetContent, BoundaryCellFlagsThroughTheIndexAsByTheWalks) {
+  // A detailed wavy ring with vertices off the curve by up to a third of their spacing,
+  // a line of a few long edges across the whole sheet, and rounding grid steps: the flags
+  // with the index built, as the sheet loop builds it, equal those of the walks.
+  reset_areas();
+  BoundSet& b = BOUNDSET;
+  std::mt19937 gen(29);
+  std::uniform_real_distribution<double> jitter(-1.0, 1.0);
+  const int nv = 4000;
+  const double spacing = 2.0 * 3.141592653589793 * 4.0 / nv;
+  int n = 0;
+  for (int k = 0; k < nv; ++k) {
+    const double a = 2.0 * 3.141592653589793 * k / nv;
+    const double r = 4.0 + 1.3 * std::sin(5.0 * a) + 0.2 * std::sin(41.0 * a);
+    ++n;
+    b.XB(n) = static_cast<float>(6.1 + r * std::cos(a) + spacing / 3.0 * jitter(gen));
+    b.YB(n) = static_cast<float>(5.9 + r * std::sin(a) + spacing / 3.0 * jitter(gen));
+  }
+  ++n;
+  b.XB(n) = b.XB(1);
+  b.YB(n) = b.YB(1);
+  b.NBP(1) = n;
+  const float across[4][2] = {{-1.0f, 0.35f}, {13.0f, 9.1f}, {0.4f, 12.5f}, {6.0f, -2.0f}};
+  for (const auto& v : across) {
+    ++n;
+    b.XB(n) = v[0];
+    b.YB(n) = v[1];
+  }
+  b.NBP(2) = 4;
+  b.NB = 2;
+  SheetState s;
+  s.NXI = 97;
+  s.NYI = 83;
+  CELLS.DXS = 0.13f;
+  CELLS.DYS = 0.147f;
+  contour_map::FLAG_BOUNDARY_CELLS(s);
+  std::vector<int> walks;
+  for (int I = 1; I <= s.NYI + 1; ++I)
+    for (int J = 1; J <= s.NXI + 1; ++J) walks.push_back(CELLS.IFLG(I, J));
+  drawing::INDEX_BOUNDARY();
+  ASSERT_TRUE(drawing::BOUNDARY_INDEXED());
+  contour_map::FLAG_BOUNDARY_CELLS(s);
+  int counts[3] = {0, 0, 0};
+  std::size_t k = 0;
+  for (int I = 1; I <= s.NYI + 1; ++I) {
+    for (int J = 1; J <= s.NXI + 1; ++J) {
+      ASSERT_EQ(CELLS.IFLG(I, J), walks[k++]) << I << " " << J;
+      ++counts[CELLS.IFLG(I, J) + 1];
+    }
+  }
+  EXPECT_GT(counts[0], 0);
+  EXPECT_GT(counts[1], 0);
+  EXPECT_GT(counts[2], 0);
   reset_areas();
 }
 

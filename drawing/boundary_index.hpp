@@ -1,0 +1,57 @@
+// The buckets of the index of the boundary edges (common::BINDEX), shared by its build
+// (drawing/boundary_index.cpp) and its queries (drawing/boundary_geometry.cpp), which
+// must find an edge's buckets and a query's by the very same functions.
+#pragma once
+
+#include <cmath>
+
+#include "common/areas.hpp"
+
+namespace drawing {
+
+// Bucket of v along an axis split evenly from LO (bucket 0) to HI (bucket N - 1), with
+// INV buckets to the unit. Non-decreasing in v, rounding included, which is all that
+// makes an edge whose range holds v be listed in v's bucket; a value at or beyond either
+// end goes to the end bucket, and a value that is not a number to bucket 0.
+inline int BUCKET_OF(double v, double LO, double HI, double INV, int N) {
+  if (!(v > LO)) return 0;
+  if (v >= HI) return N - 1;
+  const double q = (v - LO) * INV;
+  return q < static_cast<double>(N - 1) ? static_cast<int>(q) : N - 1;
+}
+
+// The strips s1 .. s2 of the x-range from mn to mx.
+inline void STRIP_RANGE(float mn, float mx, int& s1, int& s2) {
+  const common::BoundIndex& ix = common::BINDEX;
+  s1 = BUCKET_OF(mn, ix.SXLO, ix.SXHI, ix.SINV, ix.NS);
+  s2 = BUCKET_OF(mx, ix.SXLO, ix.SXHI, ix.SINV, ix.NS);
+}
+
+// The cells, columns c1 .. c2 and rows r1 .. r2, of a box.
+inline void CELL_RANGE(float xmin, float xmax, float ymin, float ymax, int& c1, int& c2,
+                       int& r1, int& r2) {
+  const common::BoundIndex& ix = common::BINDEX;
+  c1 = BUCKET_OF(xmin, ix.GXLO, ix.GXHI, ix.GINV, ix.NCX);
+  c2 = BUCKET_OF(xmax, ix.GXLO, ix.GXHI, ix.GINV, ix.NCX);
+  r1 = BUCKET_OF(ymin, ix.GYLO, ix.GYHI, ix.GINV, ix.NCY);
+  r2 = BUCKET_OF(ymax, ix.GYLO, ix.GYHI, ix.GINV, ix.NCY);
+}
+
+// Equal values, or both not a number.
+inline bool SAME_VALUE(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// True when an index is built and the lines show it no change: the same NB, NBP(1) and
+// NBP(NB), and the checked vertices where they were.
+inline bool INDEX_MATCHES() {
+  const common::BoundIndex& ix = common::BINDEX;
+  const common::BoundSet& b = common::BOUNDSET;
+  if (ix.VALID != 1 || b.NB != ix.NBI || b.NBP(1) != ix.NBP1 || b.NBP(b.NB) != ix.NBPN)
+    return false;
+  for (int n = 1; n <= common::BoundIndex::NKS; ++n) {
+    if (!SAME_VALUE(b.XB(ix.KS(n)), ix.XKS(n)) || !SAME_VALUE(b.YB(ix.KS(n)), ix.YKS(n)))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace drawing

@@ -1,0 +1,329 @@
+// The index of the boundary edges: every answer of the boundary geometry through the
+// index equals the walk over every edge, bit for bit, on lattice outlines whose vertices
+// lie on the bounds of the strips and cells, on random outlines at many scales, and on
+// long edges that overflow the lists; the index is used only while it matches the lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "boundary_fixture.hpp"
+#include "common/areas.hpp"
+#include "drawing/boundary_geometry.hpp"
+
+namespace {
+
+using common::BINDEX;
+using common::BOUNDSET;
+using drawing_test::Line;
+using drawing_test::set_boundary;
+
+bool same_bits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+class BoundaryIndex : public ::testing::Test {
+ protected:
+  void SetUp() override { common::reset_areas(); }
+  void TearDown() override { common::reset_areas(); }
+
+  // The indexed answers at a point and for a segment against the walks'.
+  static void expect_point(float x, float y) {
+    int a = -7, b = -7;
+    drawing::INSIDE_BOUNDARY(x, y, a);
+    drawing::INSIDE_BOUNDARY_SCAN(x, y, b);
+    ASSERT_EQ(a, b) << "point " << x << ", " << y;
+  }
+  static void expect_segment(float x1, float y1, float x2, float y2) {
+    const common::BoundSet& bs = BOUNDSET;
+    int a = -7, b = -7;
+    drawing::SEGMENT_CROSSES_BOUNDARY(x1, y1, x2, y2, a);
+    drawing::SEGMENT_CROSSES_BOUNDARY_SCAN(x1, y1, x2, y2, b);
+    ASSERT_EQ(a, b) << "segment " << x1 << ", " << y1 << " to " << x2 << ", " << y2;
+    float hx = 1, hy = 1, sx = 2, sy = 2;
+    drawing::SEGMENT_FIRST_HIT(x1, y1, x2, y2, hx, hy, bs.XB.at(1), bs.YB.at(1), bs.NBP.at(1),
+                               bs.NB);
+    drawing::SEGMENT_FIRST_HIT_SCAN(x1, y1, x2, y2, sx, sy, bs.XB.at(1), bs.YB.at(1),
+                                    bs.NBP.at(1), bs.NB);
+    ASSERT_TRUE(same_bits(hx, sx) && same_bits(hy, sy))
+        << "first hit " << x1 << ", " << y1 << " to " << x2 << ", " << y2;
+    common::PLOTMASK.XPREV = x1;
+    common::PLOTMASK.YPREV = y1;
+    drawing::BOUNDARY_CROSSING(x2, y2, hx, hy);
+    drawing::BOUNDARY_CROSSING_SCAN(x2, y2, sx, sy);
+    ASSERT_TRUE(same_bits(hx, sx) && same_bits(hy, sy))
+        << "crossing " << x1 << ", " << y1 << " to " << x2 << ", " << y2;
+  }
+};
+
+// Lines on the integer lattice of 0 .. 64 whose every edge that spans any x spans exactly
+// 1, with 256 edges in all: the index then takes 64 strips of width 1 and cells of side
+// 4, so that every vertex and every integer query lies on a strip bound and every
+// fourth on a cell bound. A closed outline (a top chain, a bottom chain, vertical
+// closing edges, vertical and zero-length edges put in at random), an open walk inside
+// it, a line of one vertex and one of none.
+std::vector<Line> lattice_lines(unsigned seed) {
+  std::mt19937 gen(seed);
+  auto pick = [&gen](int lo, int hi) { return lo + static_cast<int>(gen() % (hi - lo + 1)); };
+  Line outline;
+  auto put = [&](float x, float y) {
+    outline.push_back({x, y});
+    // Now and then a vertical edge or a repeated vertex.
+    if (gen() % 5 == 0) {
+      outline.push_back({x, gen() % 2 ? y : static_cast<float>(pick(0, 64))});
+    }
+  };
+  const int top_at = pick(0, 64), bottom_at = pick(0, 64);
+  outline.push_back({0.0f, static_cast<float>(pick(33, 64))});
+  for (int x = 1; x <= 64; ++x)
+    put(static_cast<float>(x), static_cast<float>(x == top_at ? 64 : pick(33, 64)));
+  for (int x = 64; x >= 0; --x)
+    put(static_cast<float>(x), static_cast<float>(x == bottom_at ? 0 : pick(0, 31)));
+  outline.push_back(outline.front());
+  const int outline_edges = static_cast<int>(outline.size()) - 1;
+  // The open walk takes the edges left to make 256.
+  Line walk{{32.0f, 32.0f}};
+  while (static_cast<int>(walk.size()) - 1 < 256 - outline_edges) {
+    const auto [x, y] = walk.back();
+    int dx = static_cast<int>(gen() % 3) - 1;
+    if (x + dx < 1 || x + dx > 63) dx = -dx;
+    const float ny = gen() % 4 == 0 ? y : static_cast<float>(pick(1, 63));
+    walk.push_back({x + static_cast<float>(dx), ny});
+  }
+  return {outline, {{20.0f, 20.0f}}, {}, walk};
+}
+
+TEST_F(BoundaryIndex, LatticeOutlinesOnTheBoundsOfStripsAndCells) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    set_boundary(lattice_lines(seed));
+    drawing::INDEX_BOUNDARY();
+    ASSERT_TRUE(drawing::BOUNDARY_INDEXED());
+    // The premise of this test: strips of width 1 from 0, cells of side 4 from (0, 0).
+    ASSERT_EQ(BINDEX.NE, 256);
+    ASSERT_EQ(BINDEX.NS, 64);
+    ASSERT_EQ(BINDEX.SXLO, 0.0);
+    ASSERT_EQ(BINDEX.SINV, 1.0);
+    ASSERT_EQ(BINDEX.GINV, 0.25);
+    ASSERT_EQ(BINDEX.NCX, 17);
+    ASSERT_EQ(BINDEX.NCY, 17);
+    // Points on the lattice, halfway between its lines, just beside its lines, and
+    // beyond the box on every side.
+    for (int i = -4; i <= 136; ++i) {
+      const float x = 0.5f * static_cast<float>(i);
+      for (int j = -4; j <= 136; ++j) {
+        const float y = 0.5f * static_cast<float>(j);
+        ASSERT_NO_FATAL_FAILURE(expect_point(x, y));
+      }
+      const float inf = std::numeric_limits<float>::infinity();
+      ASSERT_NO_FATAL_FAILURE(expect_point(std::nextafter(x, -inf), 0.5f * (i % 64)));
+      ASSERT_NO_FATAL_FAILURE(expect_point(std::nextafter(x, inf), 0.5f * (i % 64)));
+    }
+    // Segments between lattice points: short ones, ones along the lattice lines (along
+    // vertical and horizontal edges), points, and long ones across the box.
+    std::mt19937 gen(seed + 100u);
+    auto lat = [&gen](int lo, int hi) {
+      return static_cast<float>(lo + static_cast<int>(gen() % (hi - lo + 1)));
+    };
+    for (int n = 0; n < 3000; ++n) {
+      const float x1 = lat(-2, 66), y1 = lat(-2, 66);
+      float x2 = x1, y2 = y1;
+      switch (n % 5) {
+        case 0: x2 = x1 + lat(-3, 3), y2 = y1 + lat(-3, 3); break;
+        case 1: x2 = x1 + lat(-8, 8); break;
+        case 2: y2 = y1 + lat(-8, 8); break;
+        case 3: break;
+        default: x2 = lat(-2, 66), y2 = lat(-2, 66); break;
+      }
+      ASSERT_NO_FATAL_FAILURE(expect_segment(x1, y1, x2, y2));
+    }
+  }
+}
+
+// Random lines: 1 to 4 of 2 to 300 vertices, open or closed, round a random centre at a
+// random scale and offset (as a sheet's shift leaves them), each vertex a step of random
+// length from the one before, now and then along an axis or repeated.
+std::vector<Line> random_lines(std::mt19937& gen, double& lo, double& hi) {
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  const double scale = std::pow(10.0, -3.0 + 7.0 * u(gen));
+  const double offset = (u(gen) - 0.5) * 1.0e5 * (u(gen) < 0.5 ? 1.0 : 0.0);
+  lo = offset - 1.2 * scale;
+  hi = offset + 1.2 * scale;
+  std::vector<Line> lines(1 + gen() % 4);
+  for (Line& line : lines) {
+    const int n = 2 + static_cast<int>(gen() % 299);
+    const double step = scale * (0.001 + 0.3 * u(gen));
+    double x = offset + scale * (u(gen) - 0.5), y = offset + scale * (u(gen) - 0.5);
+    for (int k = 0; k < n; ++k) {
+      line.push_back({static_cast<float>(x), static_cast<float>(y)});
+      const int kind = static_cast<int>(gen() % 8);
+      if (kind == 0) continue;  // repeated vertex
+      const double dx = step * (u(gen) - 0.5), dy = step * (u(gen) - 0.5);
+      if (kind != 1) x = std::clamp(x + dx, offset - scale, offset + scale);
+      if (kind != 2) y = std::clamp(y + dy, offset - scale, offset + scale);
+    }
+    if (gen() % 2) line.push_back(line.front());  // closed
+  }
+  return lines;
+}
+
+TEST_F(BoundaryIndex, RandomOutlinesAtManyScales) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 gen(seed);
+    double lo = 0, hi = 0;
+    const std::vector<Line> lines = random_lines(gen, lo, hi);
+    set_boundary(lines);
+    drawing::INDEX_BOUNDARY();
+    ASSERT_TRUE(drawing::BOUNDARY_INDEXED());
+    std::vector<std::pair<float, float>> vertices;
+    for (const Line& l : lines) vertices.insert(vertices.end(), l.begin(), l.end());
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    // A point anywhere about the box, a vertex, or a point on an edge.
+    auto point = [&](float& x, float& y) {
+      const std::size_t k = gen() % vertices.size();
+      switch (gen() % 3) {
+        case 0:
+          x = static_cast<float>(lo + (hi - lo) * u(gen));
+          y = static_cast<float>(lo + (hi - lo) * u(gen));
+          break;
+        case 1:
+          x = vertices[k].first, y = vertices[k].second;
+          break;
+        default: {
+          const std::size_t m = k + 1 < vertices.size() ? k + 1 : k;
+          const float t = static_cast<float>(u(gen));
+          x = vertices[k].first + t * (vertices[m].first - vertices[k].first);
+          y = vertices[k].second + t * (vertices[m].second - vertices[k].second);
+        }
+      }
+    };
+    for (int n = 0; n < 2000; ++n) {
+      float x1, y1, x2, y2;
+      point(x1, y1);
+      ASSERT_NO_FATAL_FAILURE(expect_point(x1, y1));
+      if (n % 4 == 0) {
+        point(x2, y2);  // anywhere: often long
+      } else {
+        const double r = (hi - lo) * std::pow(10.0, -4.0 * u(gen));
+        x2 = static_cast<float>(x1 + r * (u(gen) - 0.5));
+        y2 = static_cast<float>(y1 + r * (u(gen) - 0.5));
+      }
+      ASSERT_NO_FATAL_FAILURE(expect_segment(x1, y1, x2, y2));
+    }
+  }
+}
+
+TEST_F(BoundaryIndex, LongEdgesOverflowingTheLists) {
+  // 9,000 edges of a star, each all but a diameter of its circle: their boxes would
+  // cover far more cells than the list holds at one cell per edge, so the cells grow.
+  Line star;
+  const int n = 9000;
+  for (int k = 0; k <= n; ++k) {
+    const double a = 0.999 * 3.141592653589793 * k;
+    star.push_back({static_cast<float>(100.0 * std::cos(a)), static_cast<float>(100.0 * std::sin(a))});
+  }
+  set_boundary({star, {{-50, -3}, {50, 4}}});
+  drawing::INDEX_BOUNDARY();
+  ASSERT_TRUE(drawing::BOUNDARY_INDEXED());
+  EXPECT_LT(static_cast<long>(BINDEX.NCX) * BINDEX.NCY, n);
+  EXPECT_LE(BINDEX.GFIRST(BINDEX.NCX * BINDEX.NCY), common::MAXBE);
+  EXPECT_LE(BINDEX.SFIRST(BINDEX.NS), common::MAXBE);
+  std::mt19937 gen(5);
+  std::uniform_real_distribution<float> u(-110.0f, 110.0f), d(-5.0f, 5.0f);
+  for (int k = 0; k < 600; ++k) {
+    const float x = u(gen), y = u(gen);
+    ASSERT_NO_FATAL_FAILURE(expect_point(x, y));
+    ASSERT_NO_FATAL_FAILURE(expect_segment(x, y, x + d(gen), y + d(gen)));
+  }
+}
+
+TEST_F(BoundaryIndex, OtherPolylinesAndFewerLinesAreWalked) {
+  set_boundary({{{8, -5}, {8, 5}}, {{2, -5}, {2, 5}}});
+  drawing::INDEX_BOUNDARY();
+  ASSERT_TRUE(drawing::BOUNDARY_INDEXED());
+  const common::BoundSet& b = BOUNDSET;
+  float xh = 0, yh = 0;
+  // Only the second line (as a polyline of its own): met at x = 2.
+  drawing::SEGMENT_FIRST_HIT(0, 0, 10, 0, xh, yh, b.XB.at(3), b.YB.at(3), b.NBP.at(2), 1);
+  EXPECT_EQ(xh, 2.0f);
+  // The boundary arrays with one line fewer: only the first line, met at x = 8.
+  set_boundary({{{2, -5}, {2, 5}}, {{8, -5}, {8, 5}}});
+  drawing::INDEX_BOUNDARY();
+  drawing::SEGMENT_FIRST_HIT(10, 0, 0, 0, xh, yh, b.XB.at(1), b.YB.at(1), b.NBP.at(1), 1);
+  EXPECT_EQ(xh, 2.0f);
+  drawing::SEGMENT_FIRST_HIT(10, 0, 0, 0, xh, yh, b.XB.at(1), b.YB.at(1), b.NBP.at(1), 2);
+  EXPECT_EQ(xh, 2.0f);
+  // Polylines stored elsewhere.
+  const float XL[] = {5, 5, 6}, YL[] = {-1, 1, 1};
+  const int NPL[] = {3};
+  drawing::SEGMENT_FIRST_HIT(0, 0, 10, 0, xh, yh, XL, YL, NPL, 1);
+  EXPECT_EQ(xh, 5.0f);
+}
+
+TEST_F(BoundaryIndex, BuiltOnlyForFiniteEdgesAndUsedWhileTheLinesMatch) {
+  EXPECT_FALSE(drawing::BOUNDARY_INDEXED());
+  set_boundary({drawing_test::closed_square(0, 10)});
+  drawing::INDEX_BOUNDARY();
+  EXPECT_TRUE(drawing::BOUNDARY_INDEXED());
+  // Queries that are not finite get the walks' answers.
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+  for (float v : {inf, -inf, nan}) {
+    ASSERT_NO_FATAL_FAILURE(expect_point(v, 5));
+    ASSERT_NO_FATAL_FAILURE(expect_point(5, v));
+    ASSERT_NO_FATAL_FAILURE(expect_segment(5, 5, v, 5));
+    ASSERT_NO_FATAL_FAILURE(expect_segment(5, v, 5, 5));
+  }
+  drawing::DROP_BOUNDARY_INDEX();
+  EXPECT_FALSE(drawing::BOUNDARY_INDEXED());
+  drawing::INDEX_BOUNDARY();
+  common::reset_areas();
+  EXPECT_FALSE(drawing::BOUNDARY_INDEXED());
+  // No lines, lines without edges, a vertex of an edge that is not finite: no index,
+  // and the walks answer.
+  for (const std::vector<Line>& lines :
+       {std::vector<Line>{}, std::vector<Line>{{{1, 1}}, {}},
+        std::vector<Line>{{{0, 0}, {10, 0}, {nan, 10}, {0, 0}}},
+        std::vector<Line>{{{0, 0}, {10, 0}, {10, inf}, {0, 0}}}}) {
+    set_boundary(lines);
+    drawing::INDEX_BOUNDARY();
+    EXPECT_FALSE(drawing::BOUNDARY_INDEXED());
+    ASSERT_NO_FATAL_FAILURE(expect_point(5, 5));
+    ASSERT_NO_FATAL_FAILURE(expect_segment(5, -5, 5, 15));
+  }
+  // A vertex that is not finite outside every edge does not stop the index.
+  set_boundary({drawing_test::closed_square(0, 10), {{nan, inf}}});
+  drawing::INDEX_BOUNDARY();
+  EXPECT_TRUE(drawing::BOUNDARY_INDEXED());
+  ASSERT_NO_FATAL_FAILURE(expect_point(5, 5));
+}
+
+TEST_F(BoundaryIndex, ChangedLinesWithoutANewIndex) {
+  // Shifting the lines and querying without INDEX_BOUNDARY is a fault of the caller:
+  // debug builds stop with a message, the others fall back to the walks.
+  set_boundary({drawing_test::closed_square(0, 10), drawing_test::closed_square(3, 7)});
+  drawing::INDEX_BOUNDARY();
+  auto shift_and_query = [] {
+    for (int k = 1; k <= 10; ++k) BOUNDSET.XB(k) += 20.0f;
+    int in = 0;
+    drawing::INSIDE_BOUNDARY(25, 5, in);
+  };
+  if constexpr (common::kIndexChecks) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(shift_and_query(), "changed since the build");
+  } else {
+    shift_and_query();
+    EXPECT_FALSE(drawing::BOUNDARY_INDEXED());
+    ASSERT_NO_FATAL_FAILURE(expect_point(25, 5));
+    ASSERT_NO_FATAL_FAILURE(expect_point(21, 1));
+    ASSERT_NO_FATAL_FAILURE(expect_segment(15, 5, 35, 5));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// Maps with detailed boundaries end to end: the program, whose boundary queries go
+// through the index of the boundary edges, writes the same bytes as the same program
+// with every query walking every edge (CONTOUR_MAP_WALKS).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "e2e/map_files.hpp"
+#include "e2e/run_dir.hpp"
+
+namespace {
+
+using e2e::RunDir;
+
+// Both programs run on the same files; every named output must be the same.
+template <class Setup>
+void expect_same_as_walks(Setup setup, const std::vector<std::string>& outputs) {
+  RunDir indexed, walks;
+  setup(indexed);
+  setup(walks);
+  const auto ri = indexed.run(CONTOUR_MAP_EXE);
+  const auto rw = walks.run(CONTOUR_MAP_WALKS_EXE);
+  ASSERT_EQ(ri.status, 0) << ri.err;
+  ASSERT_EQ(rw.status, 0) << rw.err;
+  for (const std::string& name : outputs) {
+    ASSERT_TRUE(indexed.exists(name)) << name;
+    const std::string a = indexed.read(name), b = walks.read(name);
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    EXPECT_TRUE(a == b) << name << " differs from byte " << at << " on (" << a.size()
+                        << " and " << b.size() << " bytes)";
+  }
+}
+
+TEST(BoundaryRun, ExampleAsByTheWalks) {
+  expect_same_as_walks([](const RunDir& d) { d.copy_examples(); },
+                       {"sheet1.scr", "sheet2.scr", "PLOT.DAT", "example.sav"});
+}
+
+// A closed line of n vertices round (cx, cy): a circle of radius r with waves along it
+// and every vertex moved off it by up to a third of their spacing.
+std::string wiggly_ring(std::mt19937& gen, int n, double cx, double cy, double r) {
+  std::uniform_real_distribution<double> jitter(-1.0, 1.0);
+  const double spacing = 2.0 * 3.141592653589793 * r / n;
+  std::string s;
+  char buf[64];
+  for (int k = 0; k < n; ++k) {
+    const double a = 2.0 * 3.141592653589793 * k / n;
+    const double rr = r * (1.0 + 0.1 * std::sin(5.0 * a) + 0.04 * std::sin(23.0 * a));
+    std::snprintf(buf, sizeof buf, "%.4f %.4f\n", cx + rr * std::cos(a) + spacing / 3 * jitter(gen),
+                  cy + rr * std::sin(a) + spacing / 3 * jitter(gen));
+    s += buf;
+  }
+  return s;
+}
+
+TEST(BoundaryRun, DetailedLinesOnFourSheetsAsByTheWalks) {
+  std::mt19937 gen(2027);
+  e2e::MapPar par;
+  par.angle_iorg_igrid = "0.0 1 1";
+  par.scale_subden = "0.5 2.0";
+  par.radius = "skipped\n0\n-40.0";
+  par.extent = "100 100";
+  par.sheets = "2 2";
+  par.names = "'s1.scr' 's2.scr' 's3.scr' 's4.scr'";
+  par.nsect = "60";
+  par.levels = "0 200 10";
+  par.tick = "10.0";
+  par.points = "1\n0.8\n1";
+  e2e::MapData data;
+  data.points.clear();
+  std::uniform_real_distribution<double> pos(0.0, 100.0);
+  for (int k = 1; k <= 40; ++k) {
+    const double x = pos(gen), y = pos(gen);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%d %.3f %.3f %.3f\n", k, x, y,
+                  x + y + 15.0 * std::sin(x / 9.0) * std::cos(y / 13.0));
+    data.points += buf;
+  }
+  data.faults = "1\n0.1\n0 0\n3\n30 -5 45 50 60 105\n";
+  // An outline of 3,000 vertices round the points, a hole of 500, an open line of 200
+  // across both, and a smoothed closed line.
+  data.bounds = "4\n1 0\n" + wiggly_ring(gen, 3000, 50, 50, 46) + "9999 9999\n";
+  data.bounds += "1 0\n" + wiggly_ring(gen, 500, 65, 35, 10) + "9999 9999\n";
+  data.bounds += "0 0\n";
+  for (int k = 0; k < 200; ++k) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f %.3f\n", -5.0 + 0.55 * k, 20.0 + 30.0 * std::sin(k / 15.0));
+    data.bounds += buf;
+  }
+  data.bounds += "9999 9999\n1 1\n20 70\n35 72\n38 88\n22 90\n9999 9999\n1\n";
+  expect_same_as_walks([&](const RunDir& d) { e2e::write_map(d, par, data); },
+                       {"s1.scr", "s2.scr", "s3.scr", "s4.scr", "PLOT.DAT"});
+}
+
+}  // namespace

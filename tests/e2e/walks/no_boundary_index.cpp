@@ -1,0 +1,14 @@
+// Stand-ins of the index of the boundary edges that never build one: linked into
+// CONTOUR_MAP_WALKS in place of drawing/boundary_index.cpp, they leave every boundary
+// query of the program to the walks over every edge, the reference that the end-to-end
+// runs compare the program's output with.
+#include "common/areas.hpp"
+#include "drawing/boundary_geometry.hpp"
+
+namespace drawing {
+
+void INDEX_BOUNDARY() { common::BINDEX.VALID = 0; }
+void DROP_BOUNDARY_INDEX() { common::BINDEX.VALID = 0; }
+bool BOUNDARY_INDEXED() { return false; }
+
+}  // namespace drawing
