@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_run.hpp"
 #include "common/areas.hpp"
 #include "common/records.hpp"
 #include "contour_map/driver_steps.hpp"
@@ -116,32 +117,13 @@ std::uint64_t checksum(const char* path) {
 void run(int N) {
   write_data(N);
   reset_areas();
-  UNITS.CONSOLE.bind_stdout();
-  UNITS.PLOTDAT.open("PLOT.DAT");
-  UNITS.CHEKPF.open("CHEKPF.DAT");
-  UNITS.PAR.open("VELDA.PAR");
-  Text unused;
-  READ(UNITS.PAR, TEXTS.DATFILE);
-  READ(UNITS.PAR, unused);
+  bench::OPEN_RUN_FILES();
   const auto t0 = Clock::now();
-  UNITS.DAT.open(TEXTS.DATFILE.view());
-  contour_map::READ_ROTATION();
-  contour_map::COUNTING_PASS();
-  UNITS.DAT.rewind();
-  READ(UNITS.DAT, TEXTS.TITLE);
-  int np = POINTSET.NP;
-  contour_map::WorkSplit w = contour_map::SPLIT_WORK(np);
+  int np = 0;
+  contour_map::WorkSplit w = bench::COUNT_POINTS(np);
   contour_map::DriverState& d = contour_map::DRIVER;
-  d = contour_map::DriverState{};
   int N4 = 0;
-  contour_map::READ_POINTS(np, w.IDP, d);
-  contour_map::READ_SCALE_AND_FAULTS(d);
-  contour_map::WORKING_FRAME(np, d, true);
-  contour_map::CHOOSE_RADIUS(np, w.IPERM, d);
-  contour_map::SCALE_BOUNDARIES(d);
-  contour_map::EXTENT_AND_ORIGIN(d);
-  contour_map::FIT_OR_RESTORE(np, w.IPERM, d);
-  contour_map::WRITE_SAVE_FILE(np, d);
+  bench::FIT_PHASE(np, w, d);
   const auto t1 = Clock::now();
   contour_map::DRAW_SHEETS(np, w.S, w.IDP, N4, TEXTS.TITLE, d);
   const auto t2 = Clock::now();
