@@ -92,7 +92,8 @@ inline const int kRealStderr = dup(2);
 }
 
 // The working directory of the target: made once, entered for each input and emptied
-// before it; standard error of the run is caught in a file there.
+// before it. Standard error of the run is caught in a file beside it, out of reach of
+// every name a run can use (names never leave the directory).
 class Sandbox {
  public:
   static Sandbox& get() {
@@ -106,7 +107,7 @@ class Sandbox {
     for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path(), ec);
     std::fflush(stderr);
     before_ = dup(2);
-    int fd = open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 2);
     close(fd);
   }
@@ -115,7 +116,7 @@ class Sandbox {
     std::fflush(stderr);
     dup2(before_, 2);
     close(before_);
-    std::string err = fuzz::get(".stderr");
+    std::string err = fuzz::get(err_);
     fs::current_path(old_);
     return err;
   }
@@ -123,11 +124,13 @@ class Sandbox {
   ~Sandbox() {
     std::error_code ec;
     fs::remove_all(dir_, ec);
+    fs::remove(err_, ec);
   }
   Sandbox() {
     std::string tmpl = (fs::temp_directory_path() / "velda-fuzz-XXXXXX").string();
     if (mkdtemp(tmpl.data()) == nullptr) finding("no temporary directory");
     dir_ = tmpl;
+    err_ = tmpl + ".stderr";
 
     saved_err_ = kRealStderr;
     // Sanitizer reports go to the real standard error, whatever the run has on it.
@@ -136,6 +139,7 @@ class Sandbox {
     if (std::freopen("/dev/null", "r", stdin) == nullptr) finding("no null device");
   }
   fs::path dir_, old_;
+  std::string err_;
   int saved_err_ = -1;
   int before_ = -1;  // standard error as it was before the run
 };
@@ -150,7 +154,7 @@ using Snapshot = std::vector<std::pair<std::string, std::string>>;
 inline Snapshot place_files(bool sheets, std::string_view par, std::string_view dat,
                             std::string_view save,
                             const std::vector<std::pair<std::string, std::string_view>>& fixed) {
-  std::vector<std::string> taken{"VELDA.PAR", ".stderr"};
+  std::vector<std::string> taken{"VELDA.PAR"};
   put("VELDA.PAR", par);
   for (const auto& f : fixed) taken.push_back(f.first);
   reset_state();
@@ -178,7 +182,7 @@ inline Snapshot place_files(bool sheets, std::string_view par, std::string_view 
   for (int k = 1; k <= rf.NRF; ++k) {
     std::string name = rf.NAME(k).trimmed();
     std::error_code ec;
-    if (rf.USE(k) == common::FILE_INPUT && name != ".stderr" && fs::is_regular_file(name, ec)) {
+    if (rf.USE(k) == common::FILE_INPUT && fs::is_regular_file(name, ec)) {
       inputs.emplace_back(name, get(name));
     }
   }
