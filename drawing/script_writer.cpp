@@ -249,10 +249,11 @@ void SCRIPT_PLOT(float X, float Y, int IPEN) {
     if (w.IWIDTH == 0) {
       scr.write_record("LINE " + point_record(w.XSTART, w.YSTART));
     } else {
+      const bool listed = common::FAULTGAP.WLEVEL != 0.0f && w.WIDTH != kUnlistedWidth;
+      if (listed) require_drawn(common::FAULTGAP.WLEVEL, "the contour level of a drawn line");
       scr.write_record("TRACE " + script_number_unsigned(w.WIDTH));
       scr.write_record(point_record(w.XSTART, w.YSTART));
-      if (common::FAULTGAP.WLEVEL != 0.0f && w.WIDTH != kUnlistedWidth) {
-        require_drawn(common::FAULTGAP.WLEVEL, "the contour level of a drawn line");
+      if (listed) {
         common::ListWrite h(common::UNITS.PLOTDAT);
         h("0 0 W=")(common::FAULTGAP.WLEVEL);
         h.end();

@@ -226,6 +226,23 @@ TEST_F(DrawingTest, TracePolylinesAndPlotDat) {
   }
 }
 
+// A level that is not finite is refused before anything of its trace is written.
+TEST_F(DrawingTest, NonFiniteLevelOfATraceIsRefusedBeforeTheTrace) {
+  reopen();
+  common::FAULTGAP.WLEVEL = std::numeric_limits<float>::infinity();
+  drawing::SET_COLOR(7, 79);
+  PLOT(1, 2, 3);
+  try {
+    PLOT(3, 2, 2);
+    ADD_FAILURE() << "not refused";
+  } catch (const common::Failure& f) {
+    EXPECT_EQ(f.number(), common::ERR_NOT_FINITE);
+    EXPECT_EQ(f.detail(), "the contour level of a drawn line is +infinity");
+  }
+  EXPECT_EQ(script(), Records{"COLOR   7"});
+  EXPECT_EQ(records_of(get("PLOT.DAT")), Records{});
+}
+
 TEST_F(DrawingTest, WidthZeroGivesLinePolylinesAgain) {
   drawing::SET_COLOR(1, 50);
   drawing::SET_COLOR(2, 0);
