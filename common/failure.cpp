@@ -71,11 +71,15 @@ std::string failure_line(const char* program, const Failure& f) {
   return std::string(program) + ": " + f.what();
 }
 
+std::string number_text(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.7g", v);
+  return buf;
+}
+
 int INT(double v, const char* what) {
   if (!std::isfinite(v) || v >= 2147483648.0 || v <= -2147483649.0) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.7g", v);
-    throw Failure(ERR_INT_RANGE, std::string(what) + " " + buf);
+    throw Failure(ERR_INT_RANGE, std::string(what) + " " + number_text(v));
   }
   return static_cast<int>(v);
 }

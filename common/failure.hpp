@@ -55,6 +55,9 @@ std::string escape_controls(std::string_view text);
 // The one line that reports a failure on standard error (without the line end).
 std::string failure_line(const char* program, const Failure& f);
 
+// A number as the messages show it: up to seven significant digits.
+std::string number_text(double v);
+
 // Truncating conversion of a real to an integer (toward zero). Refuses a value
 // that is not finite or does not fit in 32 bits instead of invoking undefined
 // behaviour. `what` names the value in the message.

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "common/areas.hpp"
@@ -32,17 +31,11 @@ namespace {
 // A sheet extent that gives no area to draw on (0 or less, or not finite).
 bool unusable_extent(float v) { return !(v > 0.0f) || !std::isfinite(v); }
 
-std::string number(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.7g", v);
-  return buf;
-}
-
 // A drawing-unit step that cells are counted by: it must be a finite number above 0, or
 // every quotient by it and every cell index taken from one is meaningless.
 void require_step(float v, const char* what) {
   if (v > 0.0f && std::isfinite(v)) return;
-  refuse_layout(std::string(what) + " in drawing units is " + number(v) +
+  refuse_layout(std::string(what) + " in drawing units is " + number_text(v) +
                 ": it must be a finite number above 0");
 }
 
@@ -146,8 +139,8 @@ void SHEET_LAYOUT(const DriverState& d, SheetState& s, int& N4) {
       const float count = SCALE * std::max(d.WXT, d.WYT) / std::fabs(static_cast<float>(s.NSECT));
       if (!std::isfinite(count)) {
         refuse_layout("grid cells of size " + std::to_string(nsect_read) +
-                      " give a section count of " + number(count) + " at scale " +
-                      number(SCALE));
+                      " give a section count of " + number_text(count) + " at scale " +
+                      number_text(SCALE));
       }
     }
     SECTION_COUNT(s.NSECT, SCALE, d.WXT, d.WYT);

@@ -7,7 +7,6 @@
 #include "contour_map/sheet_loop.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "common/areas.hpp"
@@ -124,10 +123,8 @@ void DRAW_SHEETS(int NP, GridView<float>& S, const View1<std::int32_t>& IDP, int
         READ(UNITS.PAR, s.HLAB, s.THT, s.CP3);
         // A negative height has no place in a text record: the script would stop there.
         if (s.THT < 0.0f) {
-          char v[32];
-          std::snprintf(v, sizeof v, "%g", static_cast<double>(s.THT));
           throw Failure(ERR_VALUE,
-                        std::string("title height ") + v +
+                        "title height " + number_text(s.THT) +
                             " is below 0 and does not fit a text record",
                         UNITS.PAR.name(), UNITS.PAR.record());
         }
