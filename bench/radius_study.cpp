@@ -189,6 +189,7 @@ void write_par(int nsecr, double rfac) {
 
 struct Result {
   bool ok = false;
+  bool evaluated = false;  // the surface was evaluated (span, span30, held)
   std::string failure;
   int nsecr = 0;  // coarse cells at the end of the automatic search
   double RS = 0, fit_s = 0, nbrs = 0, span = 0, held = 0, damax = 0;
@@ -283,6 +284,7 @@ Result run_fit(const DataSet& ds, int nsecr, double rfac, bool evaluate = true) 
       ss += e * e;
     }
     res.held = 100.0 * std::sqrt(ss / static_cast<double>(ds.held.size())) / range;
+    res.evaluated = true;
     res.ok = true;
   } catch (const Failure& f) {
     res.failure = "error " + std::to_string(f.number()) + ": " + f.detail();
@@ -325,9 +327,14 @@ void print_row(const DataSet& ds, int nsecr, double rfac, const Result& r) {
   if (!r.ok) {
     std::printf("%s\n", r.failure.c_str());
   } else {
-    std::printf("%9.1f %7.3f %5d %7.1f %7.3f %8s %7s %7.2f %9s\n", r.RS, r.RS / diag, r.nband,
-                r.nbrs, r.fit_s, fixed(r.span, 2, 8).c_str(), fixed(r.span30, 2, 7).c_str(),
-                r.held, fixed(r.damax, 2, 9).c_str());
+    std::printf("%9.1f %7.3f %5d %7.1f %7.3f ", r.RS, r.RS / diag, r.nband, r.nbrs, r.fit_s);
+    if (r.evaluated) {
+      std::printf("%8s %7s %7.2f ", fixed(r.span, 2, 8).c_str(), fixed(r.span30, 2, 7).c_str(),
+                  r.held);
+    } else {
+      std::printf("%8s %7s %7s ", "-", "-", "-");
+    }
+    std::printf("%9s\n", fixed(r.damax, 2, 9).c_str());
   }
   std::fflush(stdout);
 }
