@@ -1,0 +1,520 @@
+// How the support radius shapes the fit, on generated data: for each data set and each
+// radius that a user can set in the parameter file, the fit is run through the driver's
+// own steps (parameter file, data file, radius choice, fit, save file) and measured:
+//
+//   NSECR, RFAC  what the parameter file held; "->n" the number of coarse cells that the
+//                automatic radius ended with
+//   RS, RS/diag  the radius used, in data units and against the diagonal of the points' box
+//   NBAND        the band width of the kernel system (the fit's cost grows with its square)
+//   nbrs         the mean number of other points within the radius of a point
+//   fit s        the time of the fit (assembly, band cut and solve)
+//   span         (max - min of the surface on a 121 x 121 grid over the points' box) /
+//                (max - min of the data): about 1 for a sound surface, far above 1 when
+//                the surface overshoots between the points
+//   span30       the same on 30 x 30 nodes, as a check through the point-value program sees it
+//   held %       RMS error at the held-out points (every tenth generated point, left out
+//                of the fit) in percent of the data's range
+//   |DA|max      the largest coefficient of the save file against the data's range
+//
+// Data sets, all with fixed seeds, over a box of 1,000 x 800 data units:
+//   uniform    points scattered evenly;
+//   cluster    70 % of the points in ten tight clusters (spread 10 units), the rest even;
+//   traverse   points along six straight lines across the box, in order along each line;
+// with three fields: smooth (broad waves, values about 0 to 900), rough (the same plus
+// narrow peaks, a short wave and a random scatter of 18 units, about 2 % of the range, as
+// measured values have) and noisy (smooth plus a scatter of 150 units).
+//
+//   radius_study          every layout and field at 100, 500 and 2000 points: the summary
+//                         tables (a few minutes)
+//   radius_study quick    100 and 500 points, fewer radii (about half a minute)
+//   radius_study full     also every fit's row, as it is measured
+//   radius_study [quick] [full] [uniform|cluster|traverse] [smooth|rough|noisy] [NP ...]
+//                         only the named layouts, fields and sizes
+//   radius_study cost [NP ...]
+//                         the fit alone on uniform points (default 2000 and 5000)
+//
+// The summary ends with the save file's first three records for one fit and the radius
+// they give.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_run.hpp"
+#include "common/areas.hpp"
+#include "common/failure.hpp"
+#include "common/records.hpp"
+#include "contour_map/driver_steps.hpp"
+#include "contour_map/startup.hpp"
+#include "surface/surface_eval.hpp"
+
+namespace {
+
+using namespace common;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kX0 = 3000.0, kY0 = 7000.0;  // the box's corner, as real coordinates lie
+constexpr double kW = 1000.0, kH = 800.0;     // the box's extent
+
+struct Pt {
+  double x, y, z;
+};
+
+struct DataSet {
+  std::string layout, field;
+  std::vector<Pt> fit, held;
+  double zmin = 0, zmax = 0;                  // range of the fitted values
+  double xmin = 0, xmax = 0, ymin = 0, ymax = 0;  // box of the fitted points
+};
+
+double smooth_field(double x, double y) {
+  const double u = (x - kX0) / kW, v = (y - kY0) / kH;
+  return 450.0 + 300.0 * std::sin(2.5 * u + 0.4) * std::cos(2.0 * v - 0.3) + 150.0 * u * v;
+}
+
+double rough_field(double x, double y) {
+  const double u = (x - kX0) / kW, v = (y - kY0) / kH;
+  auto peak = [&](double cu, double cv, double w, double a) {
+    return a * std::exp(-((u - cu) * (u - cu) + (v - cv) * (v - cv)) / (w * w));
+  };
+  return smooth_field(x, y) + peak(0.3, 0.6, 0.05, 250.0) + peak(0.7, 0.25, 0.04, -200.0) +
+         peak(0.55, 0.8, 0.03, 180.0) + 60.0 * std::sin(17.0 * u) * std::cos(13.0 * v);
+}
+
+// Points as a user's data file would hold them; every tenth is held out of the fit.
+DataSet generate(const std::string& layout, const std::string& field, int n) {
+  DataSet ds;
+  ds.layout = layout;
+  ds.field = field;
+  std::mt19937 gen(1000u * static_cast<unsigned>(n) + static_cast<unsigned>(layout.size()));
+  std::uniform_real_distribution<double> U(0.0, 1.0);
+  std::normal_distribution<double> N(0.0, 1.0);
+  std::vector<Pt> pts;
+  if (layout == "uniform") {
+    for (int k = 0; k < n; ++k) pts.push_back({kX0 + kW * U(gen), kY0 + kH * U(gen), 0.0});
+  } else if (layout == "cluster") {
+    double cx[10], cy[10];
+    for (int c = 0; c < 10; ++c) {
+      cx[c] = kX0 + kW * (0.05 + 0.9 * U(gen));
+      cy[c] = kY0 + kH * (0.05 + 0.9 * U(gen));
+    }
+    for (int k = 0; k < n; ++k) {
+      if (U(gen) < 0.7) {
+        const int c = static_cast<int>(10.0 * U(gen)) % 10;
+        pts.push_back({cx[c] + 10.0 * N(gen), cy[c] + 10.0 * N(gen), 0.0});
+      } else {
+        pts.push_back({kX0 + kW * U(gen), kY0 + kH * U(gen), 0.0});
+      }
+    }
+  } else {  // traverse: six lines, each from one side of the box to the opposite one
+    const int lines = 6, per = n / lines;
+    for (int l = 0; l < lines; ++l) {
+      double ax, ay, bx, by;
+      const double s = (l + 0.3 + 0.4 * U(gen)) / lines;
+      if (l % 2 == 0) {  // roughly south to north
+        ax = kX0 + kW * (s + 0.1 * (U(gen) - 0.5));
+        bx = kX0 + kW * (s + 0.2 * (U(gen) - 0.5));
+        ay = kY0;
+        by = kY0 + kH;
+      } else {  // roughly west to east
+        ay = kY0 + kH * (s + 0.1 * (U(gen) - 0.5));
+        by = kY0 + kH * (s + 0.2 * (U(gen) - 0.5));
+        ax = kX0;
+        bx = kX0 + kW;
+      }
+      const int m = l < lines - 1 ? per : n - per * (lines - 1);
+      for (int k = 0; k < m; ++k) {
+        const double t = (k + 0.5 + 0.3 * (U(gen) - 0.5)) / m;
+        const double nx = -(by - ay), ny = bx - ax, len = std::hypot(nx, ny);
+        const double off = 2.0 * (U(gen) - 0.5);
+        pts.push_back({ax + t * (bx - ax) + off * nx / len, ay + t * (by - ay) + off * ny / len,
+                       0.0});
+      }
+    }
+  }
+  const double scatter = field == "rough" ? 18.0 : field == "noisy" ? 150.0 : 0.0;
+  for (Pt& p : pts) {
+    // Three decimals, as written to the data file.
+    p.x = std::round(p.x * 1000.0) / 1000.0;
+    p.y = std::round(p.y * 1000.0) / 1000.0;
+    p.z = (field == "rough" ? rough_field(p.x, p.y) : smooth_field(p.x, p.y)) + scatter * N(gen);
+    p.z = std::round(p.z * 1000.0) / 1000.0;
+  }
+  for (std::size_t k = 0; k < pts.size(); ++k) (k % 10 == 9 ? ds.held : ds.fit).push_back(pts[k]);
+  ds.zmin = ds.xmin = ds.ymin = 1e300;
+  ds.zmax = ds.xmax = ds.ymax = -1e300;
+  for (const Pt& p : ds.fit) {
+    ds.zmin = std::min(ds.zmin, p.z);
+    ds.zmax = std::max(ds.zmax, p.z);
+    ds.xmin = std::min(ds.xmin, p.x);
+    ds.xmax = std::max(ds.xmax, p.x);
+    ds.ymin = std::min(ds.ymin, p.y);
+    ds.ymax = std::max(ds.ymax, p.y);
+  }
+  return ds;
+}
+
+void write_data(const DataSet& ds) {
+  std::ostringstream s;
+  s << "'radius study'\r\n";
+  char buf[96];
+  int id = 0;
+  for (const Pt& p : ds.fit) {
+    std::snprintf(buf, sizeof buf, "%d %.3f %.3f %.3f\r\n", ++id, p.x, p.y, p.z);
+    s << buf;
+  }
+  s << "0 0 0 0\r\n0\r\n0\r\n";
+  std::ofstream("study.dat", std::ios::binary) << s.str();
+}
+
+// The parameter file up to the map origin; no sheet is drawn.
+void write_par(int nsecr, double rfac) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%d\r\n%.6g\r\n", nsecr, rfac);
+  std::ostringstream s;
+  s << "'study.dat'\r\n'x'\r\n0.0 0 1\r\n0.1 1.0\r\n0\r\n0\r\n'study.sav'\r\n"
+    << buf << "0 0\r\n0 0\r\n0 0\r\n";
+  std::ofstream("VELDA.PAR", std::ios::binary) << s.str();
+}
+
+struct Result {
+  bool ok = false;
+  bool evaluated = false;  // the surface was evaluated (span, span30, held)
+  std::string failure;
+  int nsecr = 0;  // coarse cells at the end of the automatic search
+  double RS = 0, fit_s = 0, nbrs = 0, span = 0, held = 0, damax = 0;
+  double smin = 0, smax = 0, span30 = 0;
+  int nband = 0;
+};
+
+Result run_fit(const DataSet& ds, int nsecr, double rfac, bool evaluate = true) {
+  Result res;
+  reset_areas();
+  write_par(nsecr, rfac);
+  try {
+    bench::OPEN_RUN_FILES();
+    int np = 0;
+    contour_map::WorkSplit w = bench::COUNT_POINTS(np);
+    contour_map::DriverState& d = contour_map::DRIVER;
+    contour_map::READ_POINTS(np, w.IDP, d);
+    contour_map::READ_SCALE_AND_FAULTS(d);
+    contour_map::WORKING_FRAME(np, d, true);
+    contour_map::CHOOSE_RADIUS(np, w.IPERM, d);
+    contour_map::SCALE_BOUNDARIES(d);
+    contour_map::EXTENT_AND_ORIGIN(d);
+    res.nsecr = d.NSECR;
+    res.RS = RADIUS.RS;
+    const auto t0 = Clock::now();
+    contour_map::FIT_OR_RESTORE(np, w.IPERM, d);
+    res.fit_s = std::chrono::duration<double>(Clock::now() - t0).count();
+    // The band: the largest reach of a row, as the assembly recorded it after the rows.
+    std::vector<double> reach(static_cast<std::size_t>(np));
+    UNITS.FN2.read(np + 1, reach.data(), np, 1);
+    res.nband = 2;
+    for (double r : reach) res.nband = std::max(res.nband, static_cast<int>(r));
+    contour_map::WRITE_SAVE_FILE(np, d);
+
+    const PointSet& p = POINTSET;
+    const double RS2 = RADIUS.RS2;
+    long pairs = 0;
+    for (int i = 1; i <= np; ++i) {
+      for (int j = i + 1; j <= np; ++j) {
+        const double dx = p.X(i) - p.X(j), dy = p.Y(i) - p.Y(j);
+        if (dx * dx + dy * dy < RS2) ++pairs;
+      }
+    }
+    res.nbrs = 2.0 * static_cast<double>(pairs) / np;
+    const double range = ds.zmax - ds.zmin;
+    for (int k = 1; k <= np; ++k) res.damax = std::max(res.damax, std::fabs(p.DA(k)));
+    res.damax /= range;
+
+    if (!evaluate) {
+      res.ok = true;
+      close_all_files();
+      return res;
+    }
+    surface::INDEX_POINTS();
+    auto at = [&](double x, double y) {
+      float z;
+      surface::SURFACE_AT(static_cast<float>(x - d.XSH), static_cast<float>(y - d.YSH), z);
+      return static_cast<double>(z);
+    };
+    // The surface over the box of all points, held-out ones included.
+    double bx0 = ds.xmin, bx1 = ds.xmax, by0 = ds.ymin, by1 = ds.ymax;
+    for (const Pt& q : ds.held) {
+      bx0 = std::min(bx0, q.x);
+      bx1 = std::max(bx1, q.x);
+      by0 = std::min(by0, q.y);
+      by1 = std::max(by1, q.y);
+    }
+    constexpr int G = 121;
+    res.smin = 1e300;
+    res.smax = -1e300;
+    for (int r = 0; r < G; ++r) {
+      for (int c = 0; c < G; ++c) {
+        const double z = at(bx0 + (bx1 - bx0) * c / (G - 1), by0 + (by1 - by0) * r / (G - 1));
+        res.smin = std::min(res.smin, z);
+        res.smax = std::max(res.smax, z);
+      }
+    }
+    res.span = (res.smax - res.smin) / range;
+    // What a check through the point-value program sees: 30 x 30 query points.
+    double cmin = 1e300, cmax = -1e300;
+    for (int r = 0; r < 30; ++r) {
+      for (int c = 0; c < 30; ++c) {
+        const double z = at(bx0 + (bx1 - bx0) * c / 29, by0 + (by1 - by0) * r / 29);
+        cmin = std::min(cmin, z);
+        cmax = std::max(cmax, z);
+      }
+    }
+    res.span30 = (cmax - cmin) / range;
+    double ss = 0.0;
+    for (const Pt& q : ds.held) {
+      const double e = at(q.x, q.y) - q.z;
+      ss += e * e;
+    }
+    res.held = 100.0 * std::sqrt(ss / static_cast<double>(ds.held.size())) / range;
+    res.evaluated = true;
+    res.ok = true;
+  } catch (const Failure& f) {
+    res.failure = "error " + std::to_string(f.number()) + ": " + f.detail();
+  } catch (const std::exception& e) {
+    res.failure = e.what();
+  }
+  try {
+    close_all_files();
+  } catch (...) {
+  }
+  return res;
+}
+
+std::string fixed(double v, int decimals, int width) {
+  char buf[48];
+  if (!std::isfinite(v) || std::fabs(v) >= 1e6) {
+    std::snprintf(buf, sizeof buf, "%*.1e", width, v);
+  } else {
+    std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, v);
+  }
+  return buf;
+}
+
+void print_header() {
+  std::printf("%-8s %5s %-6s %5s %-5s %5s %9s %7s %5s %7s %7s %8s %7s %7s %9s\n", "layout", "NP",
+              "field", "NSECR", "->n", "RFAC", "RS", "RS/diag", "NBAND", "nbrs", "fit s",
+              "span", "span30", "held %", "|DA|max");
+}
+
+void print_row(const DataSet& ds, int nsecr, double rfac, const Result& r) {
+  const double diag = std::hypot(ds.xmax - ds.xmin, ds.ymax - ds.ymin);
+  char cells[16];
+  if (nsecr > 0) {
+    std::snprintf(cells, sizeof cells, "->%d", r.nsecr);
+  } else {
+    std::snprintf(cells, sizeof cells, "-");
+  }
+  std::printf("%-8s %5zu %-6s %5d %-5s %5.2f ", ds.layout.c_str(), ds.fit.size(),
+              ds.field.c_str(), nsecr, cells, rfac);
+  if (!r.ok) {
+    std::printf("%s\n", r.failure.c_str());
+  } else {
+    std::printf("%9.1f %7.3f %5d %7.1f %7.3f ", r.RS, r.RS / diag, r.nband, r.nbrs, r.fit_s);
+    if (r.evaluated) {
+      std::printf("%8s %7s %7.2f ", fixed(r.span, 2, 8).c_str(), fixed(r.span30, 2, 7).c_str(),
+                  r.held);
+    } else {
+      std::printf("%8s %7s %7s ", "-", "-", "-");
+    }
+    std::printf("%9s\n", fixed(r.damax, 2, 9).c_str());
+  }
+  std::fflush(stdout);
+}
+
+// Fits one data set with ISAVE 0 and shows the save file's first three records next to
+// the radius that the fit used.
+void show_save_file() {
+  const DataSet ds = generate("uniform", "smooth", 100);
+  write_data(ds);
+  const Result r = run_fit(ds, 3, 1.5);
+  std::ifstream f("study.sav", std::ios::binary);
+  std::string l1, l2, l3;
+  std::getline(f, l1);
+  std::getline(f, l2);
+  std::getline(f, l3);
+  for (std::string* l : {&l1, &l2, &l3}) {
+    if (!l->empty() && l->back() == '\r') l->pop_back();
+  }
+  std::printf(
+      "\nSave file of uniform 90 points, NSECR 3, RFAC 1.5 (radius %.7g):\n"
+      "  record 1 (FW(0), always 0): %s\n  record 2 (RS2, radius squared): %s\n"
+      "  record 3 (RS, the radius): %s\n  sqrt(record 2) = %.7g\n",
+      r.RS, l1.c_str(), l2.c_str(), l3.c_str(), std::sqrt(std::atof(l2.c_str())));
+}
+
+}  // namespace
+
+// One fit of the sweep, kept for the summary.
+struct Row {
+  int set;  // index of the data set
+  int nsecr;
+  double rfac;
+  Result r;
+};
+
+// The settings of the summary: the radius by factor at four factors, README's former
+// advice (NSECR about the square root of NP over 2, RFAC 1 and 2) and two coarse cells.
+struct Setting {
+  const char* label;
+  int nsecr;  // -1: the square root of the fitted points over 2
+  double rfac;
+};
+constexpr Setting kSummary[] = {{"0/0.05", 0, 0.05}, {"0/0.2", 0, 0.2},  {"0/0.5", 0, 0.5},
+                                {"0/1", 0, 1.0},     {"r/1", -1, 1.0},   {"r/2", -1, 2.0},
+                                {"2/1.5", 2, 1.5}};
+
+int half_root(const DataSet& ds) {
+  return std::max(1, static_cast<int>(std::lround(std::sqrt(ds.fit.size()) / 2)));
+}
+
+const Result* find(const std::vector<Row>& rows, int set, int nsecr, double rfac) {
+  for (const Row& w : rows) {
+    if (w.set == set && w.nsecr == nsecr && w.rfac == rfac) return &w.r;
+  }
+  return nullptr;
+}
+
+// Per data set and setting: span and held-out error in the first table, band width and
+// fit time in the second.
+void print_summary(const std::vector<DataSet>& sets, const std::vector<Row>& rows) {
+  for (int table = 0; table < 2; ++table) {
+    std::printf(table == 0 ? "\nspan / held-out error %% (NSECR/RFAC; r = NSECR about sqrt(NP)/2)\n"
+                           : "\nNBAND / fit seconds\n");
+    std::printf("%-8s %5s %-6s", "layout", "NP", "field");
+    for (const Setting& st : kSummary) std::printf(" %15s", st.label);
+    std::printf("\n");
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+      const DataSet& ds = sets[k];
+      std::printf("%-8s %5zu %-6s", ds.layout.c_str(), ds.fit.size(), ds.field.c_str());
+      for (const Setting& st : kSummary) {
+        const int nsecr = st.nsecr < 0 ? half_root(ds) : st.nsecr;
+        const Result* r = find(rows, static_cast<int>(k), nsecr, st.rfac);
+        std::string cell = "-";
+        if (r != nullptr && !r->ok) cell = "failed";
+        if (r != nullptr && r->ok) {
+          char buf[48];
+          if (table == 0) {
+            std::snprintf(buf, sizeof buf, "%s/%s", fixed(r->span, 2, 1).c_str(),
+                          fixed(r->held, 2, 1).c_str());
+          } else {
+            std::snprintf(buf, sizeof buf, "%d/%.3f", r->nband, r->fit_s);
+          }
+          cell = buf;
+        }
+        std::printf(" %15s", cell.c_str());
+      }
+      std::printf("\n");
+    }
+  }
+}
+
+int main(int argc, char** argv) {
+  bool quick = false, cost = false, full = false;
+  std::vector<std::string> layouts, fields;
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "quick") {
+      quick = true;
+    } else if (a == "cost") {
+      cost = true;
+    } else if (a == "full") {
+      full = true;
+    } else if (a == "uniform" || a == "cluster" || a == "traverse") {
+      layouts.push_back(a);
+    } else if (a == "smooth" || a == "rough" || a == "noisy") {
+      fields.push_back(a);
+    } else if (std::atoi(a.c_str()) > 0) {
+      sizes.push_back(std::atoi(a.c_str()));
+    } else {
+      std::fprintf(stderr, "radius_study: unknown argument %s\n", a.c_str());
+      return 1;
+    }
+  }
+  if (layouts.empty()) layouts = {"uniform", "cluster", "traverse"};
+  if (fields.empty()) fields = {"smooth", "rough", "noisy"};
+
+  // Radius by factor (NSECR 0): RFAC times the diagonal of the points' box.
+  const std::vector<double> factors =
+      quick ? std::vector<double>{0.05, 0.2, 0.5, 1.0, 2.0}
+            : std::vector<double>{0.02, 0.05, 0.1, 0.2, 0.35, 0.5, 0.75, 1.0, 1.5, 2.0};
+  // Automatic radius: RFAC times the diagonal of one coarse cell.
+  const std::vector<double> cell_factors =
+      quick ? std::vector<double>{1.0, 1.5, 2.0} : std::vector<double>{1.0, 1.5, 2.0, 3.0};
+
+  if (sizes.empty() && !cost) {
+    sizes = quick ? std::vector<int>{100, 500} : std::vector<int>{100, 500, 2000};
+  }
+  std::string dir = (std::filesystem::temp_directory_path() / "radius_study_XXXXXX").string();
+  if (mkdtemp(dir.data()) == nullptr || chdir(dir.c_str()) != 0) {
+    std::perror("radius_study: temporary directory");
+    return 1;
+  }
+  UNITS.CONSOLE.bind_stdout();
+  const auto start = Clock::now();
+  if (cost) {
+    // The fit alone on larger uniform sets: the radius by factor and the automatic one.
+    if (sizes.empty() || quick) sizes = {2000, 5000};
+    print_header();
+    for (int n : sizes) {
+      const DataSet ds = generate("uniform", "smooth", n);
+      write_data(ds);
+      for (double f : {0.05, 0.1, 0.25, 0.5, 1.0}) print_row(ds, 0, f, run_fit(ds, 0, f, false));
+      const int c = half_root(ds);
+      for (double f : {1.0, 2.0, 4.0}) print_row(ds, c, f, run_fit(ds, c, f, false));
+      std::printf("\n");
+    }
+  } else {
+    if (full) print_header();
+    std::vector<DataSet> sets;
+    std::vector<Row> rows;
+    for (const std::string& layout : layouts) {
+      for (int n : sizes) {
+        for (const std::string& field : fields) {
+          sets.push_back(generate(layout, field, n));
+          const DataSet& ds = sets.back();
+          const int set = static_cast<int>(sets.size()) - 1;
+          write_data(ds);
+          auto one = [&](int nsecr, double rfac) {
+            rows.push_back({set, nsecr, rfac, run_fit(ds, nsecr, rfac)});
+            if (full) print_row(ds, nsecr, rfac, rows.back().r);
+          };
+          for (double f : factors) one(0, f);
+          std::vector<int> cells =
+              quick ? std::vector<int>{2, half_root(ds)} : std::vector<int>{2, 4, half_root(ds)};
+          std::sort(cells.begin(), cells.end());
+          cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+          for (int c : cells) {
+            for (double f : cell_factors) one(c, f);
+          }
+          if (full) std::printf("\n");
+        }
+      }
+    }
+    print_summary(sets, rows);
+    show_save_file();
+  }
+  std::printf("\nstudy time %.1f s\n",
+              std::chrono::duration<double>(Clock::now() - start).count());
+  reset_areas();
+  if (chdir("/") == 0) std::filesystem::remove_all(dir);
+  return 0;
+}
