@@ -20,6 +20,13 @@ constexpr int MAXQ = 1000;          // query points of the point-value program
 constexpr int TEXTLEN = 80;         // file names, sheet names and the title
 constexpr int MAXBK = 65536;        // buckets of the point index of the surface evaluation
 
+// Characters of one record read from a text file, its line end not counted. The longest
+// record of a sound file is a save file's 39,999 coefficients written on one record, about
+// 1,000,000 characters at 25 a value; 8 MiB leaves room for eight times that, and a
+// record without an end (a device, a file of gigabytes without a line end) is refused
+// once it has passed this many characters.
+constexpr long MAXREC = 8L * 1024 * 1024;
+
 // Grid sections along a sheet's longer side; a larger request is cut to this.
 constexpr int MAXSECT = 500;
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/capacities.hpp"
 #include "common/failure.hpp"
 
 namespace common {
@@ -129,19 +130,40 @@ bool TextFile::next_record(std::string& line) {
     note_input(this);
   }
   line.clear();
-  // Character by character, so that a record may hold any byte, NUL included.
+  // Character by character, so that a record may hold any byte, NUL included. At most
+  // MAXREC characters and the CR of a CR LF are kept: a longer record is refused as soon
+  // as its next character comes, so that one without an end fails at once.
+  constexpr std::size_t keep = static_cast<std::size_t>(MAXREC) + 1;
   bool got = false;
   int c;
   while ((c = getc_unlocked(f_)) != EOF) {
     got = true;
     if (c == '\n') break;
+    if (line.size() == line.capacity()) {
+      if (line.size() >= keep) refuse_long_record();
+      if (2 * line.capacity() < keep) {
+        line.reserve(2 * line.capacity());
+      } else {  // the last step takes exactly `keep`, where reserve() could double
+        std::string whole;
+        whole.reserve(keep);
+        whole = line;
+        line.swap(whole);
+      }
+    }
     line.push_back(static_cast<char>(c));
   }
   if (std::ferror(f_)) throw Failure(ERR_READ, sys_detail(), name_, record_ + 1);
   if (!got) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > static_cast<std::size_t>(MAXREC)) refuse_long_record();
   ++record_;
   return true;
+}
+
+void TextFile::refuse_long_record() const {
+  throw Failure(ERR_VALUE,
+                "the record is longer than " + std::to_string(MAXREC) + " characters", name_,
+                record_ + 1);
 }
 
 void TextFile::rewind() {

@@ -25,7 +25,8 @@ class TextFile {
   bool is_open() const { return f_ != nullptr; }
   const std::string& name() const { return name_; }
 
-  // Next record into `line`; false at the end of the file.
+  // Next record into `line`; false at the end of the file. A record longer than MAXREC
+  // characters (its line end not counted) is refused (ERR_VALUE) without reading it whole.
   bool next_record(std::string& line);
   // Number of records read since opening or rewinding.
   long record() const { return record_; }
@@ -45,6 +46,7 @@ class TextFile {
   std::FILE* f_ = nullptr;
   std::string name_;
   void cut();
+  [[noreturn]] void refuse_long_record() const;
   long record_ = 0;
   bool std_stream_ = false;
   bool seekable_ = false; // a regular file; a pipe or a device is a plain stream

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/capacities.hpp"
 #include "common/failure.hpp"
 
 namespace common {
@@ -74,12 +75,27 @@ void ListRead::after_value() {
   need_sep_ = false;
 }
 
+// The value is shown whole up to 80 characters; a longer one by its start, so that the
+// message stays one readable line.
 void ListRead::malformed(const std::string& what, std::string_view tok) {
-  throw Failure(ERR_VALUE, "\"" + std::string(tok) + "\" where " + what + " is due", f_.name(),
-                f_.record());
+  constexpr std::size_t shown = 80;
+  std::string t(tok.substr(0, shown));
+  if (tok.size() > shown) t += "...";
+  throw Failure(ERR_VALUE, "\"" + t + "\" where " + what + " is due", f_.name(), f_.record());
 }
 
-void ListRead::eof() { throw Failure(ERR_EOF, "", f_.name(), f_.record() + 1); }
+// A quoted text may run over records, but holds no more than one record may.
+void ListRead::long_text() {
+  throw Failure(ERR_VALUE, "a quoted text longer than " + std::to_string(MAXREC) + " characters",
+                f_.name(), f_.record());
+}
+
+// At the first record, no record was there: the file is empty (as a missing input file
+// is, once its opening has created it).
+void ListRead::eof() {
+  throw Failure(ERR_EOF, f_.record() == 0 ? "the file is empty" : "", f_.name(),
+                f_.record() + 1);
+}
 
 ListRead::Tok ListRead::next(std::string& value, bool& quoted) {
   if (repeat_ > 0) {
@@ -133,6 +149,7 @@ ListRead::Tok ListRead::next(std::string& value, bool& quoted) {
     quoted = true;
     for (;;) {
       if (pos_ >= line_.size()) {  // the text goes on in the next record
+        if (value.size() > static_cast<std::size_t>(MAXREC)) long_text();
         if (!fill()) eof();
         continue;
       }
@@ -149,6 +166,7 @@ ListRead::Tok ListRead::next(std::string& value, bool& quoted) {
       value += ch;
       ++pos_;
     }
+    if (value.size() > static_cast<std::size_t>(MAXREC)) long_text();
   } else {
     std::size_t start = pos_;
     while (pos_ < line_.size() && !ends_value(line_[pos_])) ++pos_;

@@ -41,6 +41,7 @@ class ListRead {
   void after_value();
   [[noreturn]] void malformed(const std::string& what, std::string_view tok);
   [[noreturn]] void eof();
+  [[noreturn]] void long_text();
 
   TextFile& f_;
   std::string line_;

@@ -2,6 +2,7 @@
 
 #include "common/areas.hpp"
 #include "common/capacities.hpp"
+#include "common/failure.hpp"
 #include "common/records.hpp"
 #include "contour_map/contour_driver.hpp"
 
@@ -32,7 +33,17 @@ void CONTOUR_MAIN() {
   WorkSplit w = SPLIT_WORK(NP);
   int maxg = MAXG;
   int N4 = 0;
-  CONTOUR_DRIVER(NP, w.S, w.IDP, w.IPERM, maxg, N4, TEXTS.TITLE);
+  try {
+    CONTOUR_DRIVER(NP, w.S, w.IDP, w.IPERM, maxg, N4, TEXTS.TITLE);
+  } catch (const Failure& e) {
+    // A singular system comes nearly always from points at one position; this program
+    // does not look for them, the point-value program does.
+    if (e.number() != ERR_SINGULAR) throw;
+    throw Failure(ERR_SINGULAR,
+                  e.detail() + "; duplicate points are the usual cause: POINT_VALUES lists "
+                               "them in \"WRONG.DAT\"",
+                  e.file(), e.record());
+  }
   UNITS.FN2.close(false);
 }
 

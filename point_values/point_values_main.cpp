@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "common/areas.hpp"
+#include "common/failure.hpp"
 #include "common/records.hpp"
 #include "common/run_files.hpp"
 #include "contour_map/startup.hpp"
@@ -21,6 +21,9 @@ namespace {
 Array1<int, MAXPT> BYPOS;
 Array1<int, MAXPT> NEXTSAME;
 
+// Whether the last duplicate check listed anything in "WRONG.DAT".
+bool LISTED = false;
+
 void write_point(TextFile& f, const char* label, int I) {
   const PointSet& p = POINTSET;
   ListWrite{f}(label)(I)(p.X(I))(p.Y(I))(p.Z(I)).end();
@@ -29,6 +32,7 @@ void write_point(TextFile& f, const char* label, int I) {
 }  // namespace
 
 void CHECK_DUPLICATES(Array1<float, MAXPT>& X, int& NP) {
+  LISTED = false;
   if (NP < 2) return;
   const Array1<float, MAXPT>& Y = POINTSET.Y;
   // Sorting by position finds the pairs in N log N; the report still lists them for
@@ -65,6 +69,7 @@ void CHECK_DUPLICATES(Array1<float, MAXPT>& X, int& NP) {
       write_point(UNITS.WRONG, "J,XJ,YJ,UJ=", J);
     }
   }
+  LISTED = IBAD == 1;
   if (IBAD == 1) PAUSE();
 }
 
@@ -72,11 +77,11 @@ void PAUSE() {
   ListWrite{UNITS.CONSOLE}("Duplicate points are listed in WRONG.DAT; press Enter to go on.")
       .end();
   // One line of standard input, whatever it holds; nothing is interpreted. At the end
-  // of standard input, or when it cannot be read, the run goes on at once.
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, stdin) != nullptr) {
-    if (std::strchr(buf, '\n') != nullptr) break;
-  }
+  // of standard input, or when it cannot be read, the run goes on at once, and so it does
+  // after MAXREC characters without a line end (standard input that never ends a line).
+  long taken = 0;
+  int c;
+  while (taken <= MAXREC && (c = std::getchar()) != EOF && c != '\n') ++taken;
 }
 
 void POINT_VALUES_MAIN() {
@@ -99,7 +104,19 @@ void POINT_VALUES_MAIN() {
   contour_map::WorkSplit w = contour_map::SPLIT_WORK(NP);
   int maxg = MAXG;
   int N4 = 0;
-  POINT_VALUES_DRIVER(NP, w.S, w.IDP, w.IPERM, maxg, N4, TEXTS.TITLE);
+  try {
+    POINT_VALUES_DRIVER(NP, w.S, w.IDP, w.IPERM, maxg, N4, TEXTS.TITLE);
+  } catch (const Failure& e) {
+    // A singular system comes nearly always from points at one position: say where the
+    // check has listed them, or that it found none.
+    if (e.number() != ERR_SINGULAR) throw;
+    throw Failure(ERR_SINGULAR,
+                  e.detail() + (LISTED ? "; duplicate points are the usual cause: they are "
+                                         "listed in \"WRONG.DAT\""
+                                       : "; duplicate points are the usual cause, but there "
+                                         "are none: look for points very close together"),
+                  e.file(), e.record());
+  }
   UNITS.FN2.close(false);
 }
 

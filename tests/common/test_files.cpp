@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/capacities.hpp"
 #include "common/failure.hpp"
 #include "common/files.hpp"
 #include "support/temp_dir.hpp"
@@ -125,6 +126,51 @@ TEST_F(FilesTest, RecordEndsAreStripped) {
                                                   std::string("nul\0inside", 10),
                                                   "last without end"}));
   EXPECT_EQ(f.record(), 8);
+}
+
+// Records of up to MAXREC characters (line end not counted) are read, and no more than
+// that is kept; a longer one is refused at the character that passes the limit.
+TEST_F(FilesTest, RecordsUpToTheLimitAreRead) {
+  const std::size_t limit = static_cast<std::size_t>(common::MAXREC);
+  const std::string a(limit, 'a'), b(limit, 'b'), c(limit, 'c');
+  put("in.dat", "short\n" + a + "\n" + b + "\r\n" + c);
+  TextFile f;
+  f.open("in.dat");
+  std::string line;
+  std::vector<std::string> got;
+  while (f.next_record(line)) {
+    got.push_back(line);
+    EXPECT_LE(line.capacity(), limit + 1);
+  }
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[1], a);
+  EXPECT_EQ(got[2], b);
+  EXPECT_EQ(got[3], c);
+}
+
+TEST_F(FilesTest, RecordBeyondTheLimitIsRefused) {
+  const std::size_t limit = static_cast<std::size_t>(common::MAXREC);
+  const std::string over(limit + 1, 'x');
+  // Over by one with a LF, with a CR LF, at the end of the file; a CR inside the record
+  // is a character like any other.
+  for (const std::string& tail :
+       {over + "\nnext\n", over + "\r\nnext\n", over, std::string(limit, 'x') + "\rx\n"}) {
+    SCOPED_TRACE(tail.size());
+    put("in.dat", "short\n" + tail);
+    TextFile f;
+    f.open("in.dat");
+    std::string line;
+    ASSERT_TRUE(f.next_record(line));
+    try {
+      f.next_record(line);
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& e) {
+      EXPECT_STREQ(e.what(),
+                   ("error 13: malformed value: file \"in.dat\", record 2: the record is longer "
+                    "than " + std::to_string(limit) + " characters").c_str());
+    }
+    EXPECT_LE(line.capacity(), limit + 1);
+  }
 }
 
 TEST_F(FilesTest, CloseKeepsOrDeletes) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/capacities.hpp"
 #include "common/failure.hpp"
 #include "common/files.hpp"
 #include "common/records.hpp"
@@ -325,6 +326,58 @@ TEST_F(ListReadTest, FailureMessageNamesFileRecordAndValue) {
                  "\"zero\" where an integer is due");
   }
   EXPECT_EQ(a, 0);  // values before the bad one are taken
+}
+
+// The end of the file at its first record: the file is empty, and the message says so.
+TEST_F(ListReadTest, EndOfAnEmptyFileSaysItIsEmpty) {
+  struct Case {
+    const char* input;
+    int reads;  // reads of one integer each
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{"", 1, "error 12: end of file during read: file \"in.dat\", record 1: the file is empty"},
+        Case{"\n", 1, "error 12: end of file during read: file \"in.dat\", record 2"},
+        Case{"5\n", 2, "error 12: end of file during read: file \"in.dat\", record 2"}}) {
+    SCOPED_TRACE(c.input);
+    open_with(c.input);
+    int v = 0;
+    try {
+      for (int k = 0; k < c.reads; ++k) common::READ(f_, v);
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
+// A quoted text may run over records, but no further than one record could hold; a long
+// value is shown by its start.
+TEST_F(ListReadTest, LongTextsAndValuesInMessages) {
+  std::string text = "1 'open";  // the text holds the records' characters, not their ends
+  const std::string line(100, 'q');
+  for (long held = 4; held <= common::MAXREC; held += 100) text += "\n" + line;
+  open_with(text + "'\n");
+  int n = 0;
+  Text t;
+  try {
+    common::READ(f_, n, t);
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& e) {
+    EXPECT_EQ(e.number(), common::ERR_VALUE);
+    EXPECT_NE(std::string(e.what()).find("a quoted text longer than 8388608 characters"),
+              std::string::npos)
+        << e.what();
+  }
+  open_with(std::string(200, '7') + "x\n");
+  try {
+    common::READ(f_, n);
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& e) {
+    EXPECT_STREQ(e.what(), ("error 13: malformed value: file \"in.dat\", record 1: \"" +
+                            std::string(80, '7') + "...\" where an integer is due")
+                               .c_str());
+  }
 }
 
 }  // namespace

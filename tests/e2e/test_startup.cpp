@@ -12,7 +12,9 @@ TEST(StartUpRun, MissingParameterFileFailsAtItsEnd) {
   RunDir d;
   auto r = d.run(CONTOUR_MAP_EXE);
   EXPECT_EQ(r.status, 12);
-  EXPECT_EQ(r.err, "CONTOUR_MAP: error 12: end of file during read: file \"VELDA.PAR\", record 1\n");
+  EXPECT_EQ(r.err,
+            "CONTOUR_MAP: error 12: end of file during read: file \"VELDA.PAR\", record 1: "
+            "the file is empty\n");
   EXPECT_TRUE(d.exists("VELDA.PAR"));  // created empty by its opening
   EXPECT_EQ(d.read("VELDA.PAR"), "");
   EXPECT_TRUE(d.exists("PLOT.DAT"));
