@@ -3,13 +3,17 @@
 // FIFO whose names are checked only as the run reads them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -300,6 +304,118 @@ TEST(FileSafety, FifoParameterFileGivesTheSameRun) {
   EXPECT_EQ(d.read("sheet1.scr"), sheet);
   EXPECT_EQ(d.read("PLOT.DAT"), plot);
   EXPECT_FALSE(d.exists("FN2"));
+}
+
+// Starts `exe` in the directory, standard input from the null device and its output in
+// .stdout and .stderr.
+pid_t start(const RunDir& d, const char* exe) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(d.path().c_str()) != 0) _exit(127);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execl(exe, exe, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+// Opens the FIFO `path` for writing once a reader has it open (-1 after ten seconds).
+int open_writer(const fs::path& path) {
+  for (int k = 0; k < 1000; ++k) {
+    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+// Waits until the process `pid` has taken everything out of the FIFO `fd` and waits in
+// a read of a pipe for more (at most five seconds).
+void wait_until_reading(int fd, pid_t pid) {
+  const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
+  for (int k = 0; k < 500; ++k) {
+    int queued = 0;
+    std::string where;
+    std::ifstream(wchan) >> where;
+    if (ioctl(fd, FIONREAD, &queued) == 0 && queued == 0 &&
+        where.find("pipe") != std::string::npos) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+int finish(pid_t pid) {
+  int rc = 0;
+  if (waitpid(pid, &rc, 0) != pid || !WIFEXITED(rc)) return -1;
+  return WEXITSTATUS(rc);
+}
+
+// A link put in the scratch file's place after every check of the run's names, while the
+// run reads its radius block, is not followed when the fit creates the scratch file.
+TEST(FileSafety, ScratchLinkPlantedBeforeTheFitIsNotFollowed) {
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    RunDir d;
+    write_fit(d, p.isave);
+    d.write("mine.txt", "the user's own\n");
+    fs::remove(d.path() / "VELDA.PAR");
+    ASSERT_EQ(mkfifo((d.path() / "VELDA.PAR").c_str(), 0666), 0);
+    const std::string par = fit_par(p.isave);
+    // Records 1 to 7 (up to the save file's name), then the rest.
+    std::size_t cut = 0;
+    for (int k = 0; k < 7; ++k) cut = par.find('\n', cut) + 1;
+    pid_t pid = start(d, p.exe);
+    int fd = open_writer(d.path() / "VELDA.PAR");
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, par.data(), cut), static_cast<ssize_t>(cut));
+    wait_until_reading(fd, pid);
+    fs::create_symlink("mine.txt", d.path() / "FN2");
+    ASSERT_EQ(write(fd, par.data() + cut, par.size() - cut),
+              static_cast<ssize_t>(par.size() - cut));
+    close(fd);
+    EXPECT_EQ(finish(pid), 16);
+    EXPECT_EQ(d.read(".stderr"),
+              refusal(p, "FN2", "the scratch file is a symbolic link, not a regular file"));
+    EXPECT_EQ(d.read("mine.txt"), "the user's own\n");
+    EXPECT_TRUE(is_link(d, "FN2"));
+  }
+}
+
+// A file of the user's put in the scratch file's place while the run waits for its query
+// points stays when the run ends, by its end or by a signal.
+TEST(FileSafety, EndOfTheRunRemovesOnlyTheScratchFileItCreated) {
+  for (bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "stopped by SIGTERM" : "run to its end");
+    RunDir d;
+    write_fit(d, 2);
+    fs::remove(d.path() / "datain.dat");
+    ASSERT_EQ(mkfifo((d.path() / "datain.dat").c_str(), 0666), 0);
+    pid_t pid = start(d, POINT_VALUES_EXE);
+    int fd = open_writer(d.path() / "datain.dat");
+    ASSERT_GE(fd, 0);
+    wait_until_reading(fd, pid);
+    ASSERT_TRUE(d.exists("FN2"));
+    d.write("mine.txt", "the user's own\n");
+    fs::rename(d.path() / "mine.txt", d.path() / "FN2");
+    if (stopped) {
+      kill(pid, SIGTERM);
+    } else {
+      ASSERT_EQ(write(fd, "1\n2 3\n", 6), 6);
+    }
+    close(fd);
+    EXPECT_EQ(finish(pid), stopped ? 128 + SIGTERM : 0) << d.read(".stderr");
+    EXPECT_EQ(d.read("FN2"), "the user's own\n");
+  }
 }
 
 }  // namespace
