@@ -1,5 +1,6 @@
 #include "common/files.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,16 +230,20 @@ void TextFile::close(bool keep) {
 
 namespace {
 
-// The path of the direct-access file of this run, for a deletion from a signal handler:
-// written before `g_scratch_set` is raised, never changed while it is up.
+// The scratch file of this run, for a deletion from a signal handler: its path and
+// identity are written before `g_scratch_set` is raised, never changed while it is up.
 char g_scratch_path[4096];
+dev_t g_scratch_dev = 0;
+ino_t g_scratch_ino = 0;
 volatile std::sig_atomic_t g_scratch_set = 0;
 
-void arm_scratch(const std::string& path) {
+void arm_scratch(const std::string& path, dev_t dev, ino_t ino) {
   g_scratch_set = 0;
   if (path.size() >= sizeof g_scratch_path) return;
   std::memcpy(g_scratch_path, path.c_str(), path.size() + 1);
-  std::atomic_signal_fence(std::memory_order_seq_cst);  // the path is complete before it is used
+  g_scratch_dev = dev;
+  g_scratch_ino = ino;
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // all is set before it is used
   g_scratch_set = 1;
 }
 
@@ -248,10 +253,107 @@ std::string absolute_path(const std::string& name) {
   return ec ? name : p.string();
 }
 
+// Does `path` name, itself and not through a link, the file `dev`/`ino`?
+// Async-signal-safe.
+bool names_file(const char* path, dev_t dev, ino_t ino) noexcept {
+  struct stat st;
+  return lstat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == dev && st.st_ino == ino;
+}
+
+// What a file that is not a regular file is, for a message.
+const char* kind_of(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
+[[noreturn]] void refuse_scratch_kind(const std::string& name, mode_t mode) {
+  throw Failure(ERR_SAME_FILE,
+                std::string("the scratch file is ") + kind_of(mode) + ", not a regular file",
+                name);
+}
+
+// Holds off the stop signals while the scratch file is created and its identity noted,
+// so that a stop either comes before the file exists or finds it ready to be deleted.
+class StopSignalsHeld {
+ public:
+  StopSignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
+    sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  StopSignalsHeld(const StopSignalsHeld&) = delete;
+  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// Creates `name` as a new regular file for reading and writing, removing a regular file
+// of that name first; never follows a link. Returns the open stream.
+std::FILE* create_scratch(const std::string& name, const std::string& path, dev_t& dev,
+                          ino_t& ino) {
+  struct stat st;
+  if (lstat(name.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) refuse_scratch_kind(name, st.st_mode);
+    // Removed, not emptied: a file that another name leads to keeps its contents.
+    if (unlink(name.c_str()) != 0 && errno != ENOENT) throw Failure(ERR_OPEN, sys_detail(), name);
+  }
+  StopSignalsHeld held;
+  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == EEXIST || e == ELOOP) {
+      // Something took the name between the removal and the creation.
+      if (lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        refuse_scratch_kind(name, st.st_mode);
+      }
+      throw Failure(ERR_SAME_FILE,
+                    "another file took the scratch file's name while it was being created", name);
+    }
+    throw Failure(ERR_OPEN, std::strerror(e), name);
+  }
+  if (fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    unlink(name.c_str());
+    throw Failure(ERR_OPEN, std::strerror(e), name);
+  }
+  dev = st.st_dev;
+  ino = st.st_ino;
+  // A stop by a signal from here on deletes it.
+  arm_scratch(path, dev, ino);
+  std::FILE* f = fdopen(fd, "w+b");
+  if (f == nullptr) {
+    const int e = errno;
+    ::close(fd);
+    g_scratch_set = 0;
+    if (names_file(name.c_str(), dev, ino)) unlink(name.c_str());
+    throw Failure(ERR_OPEN, std::strerror(e), name);
+  }
+  return f;
+}
+
 }  // namespace
 
 void DELETE_SCRATCH_NOW() noexcept {
-  if (g_scratch_set) unlink(g_scratch_path);
+  if (g_scratch_set && names_file(g_scratch_path, g_scratch_dev, g_scratch_ino)) {
+    unlink(g_scratch_path);
+  }
+}
+
+void REFUSE_UNSAFE_SCRATCH(std::string_view name) {
+  const std::string n = trim_name(name);
+  struct stat st;
+  if (!n.empty() && lstat(n.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    refuse_scratch_kind(n, st.st_mode);
+  }
 }
 
 DirectFile::~DirectFile() {
@@ -266,16 +368,14 @@ void DirectFile::open(std::string_view name, long values, bool fresh) {
   if (fresh) {
     if (name_.empty()) throw Failure(ERR_EMPTY_NAME, "", name_);
     refuse_input_overwrite(name_, nullptr);
-    // A fresh file is this run's scratch: a stop by a signal deletes it. Armed before
-    // the file exists, so that no moment is left uncovered.
-    arm_scratch(path_);
-    f_ = std::fopen(name_.c_str(), "w+b");
-    if (f_ == nullptr) {
-      g_scratch_set = 0;
-      throw Failure(ERR_OPEN, sys_detail(), name_);
-    }
+    f_ = create_scratch(name_, path_, dev_, ino_);
   } else {
     f_ = open_unknown(name_, read_only);
+    struct stat st;
+    if (fstat(fileno(f_), &st) == 0) {
+      dev_ = st.st_dev;
+      ino_ = st.st_ino;
+    }
   }
   if (read_only) {
     std::fclose(f_);
@@ -350,13 +450,17 @@ void DirectFile::close(bool keep) {
   if (f_ == nullptr) return;
   int rc = std::fclose(f_);
   f_ = nullptr;
-  g_scratch_set = 0;
   if (!keep) {
-    if (std::remove(path_.c_str()) != 0 && errno != ENOENT) {
-      throw Failure(ERR_DELETE, sys_detail(), name_);
+    // Only the file that was opened goes; a name that now leads elsewhere stays.
+    if (names_file(path_.c_str(), dev_, ino_) && unlink(path_.c_str()) != 0 && errno != ENOENT) {
+      const std::string detail = sys_detail();
+      g_scratch_set = 0;
+      throw Failure(ERR_DELETE, detail, name_);
     }
-  } else if (rc != 0) {
-    throw Failure(ERR_WRITE, sys_detail(), name_);
+    g_scratch_set = 0;
+  } else {
+    g_scratch_set = 0;
+    if (rc != 0) throw Failure(ERR_WRITE, sys_detail(), name_);
   }
 }
 

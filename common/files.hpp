@@ -2,6 +2,8 @@
 // file keeps its contents until the first record written ends it there.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -75,8 +77,12 @@ class DirectFile {
   ~DirectFile();
 
   // Opens `name` (created when missing, contents kept) with records of `values` doubles.
-  // With `fresh` an existing file is emptied first, so that only what this run writes
-  // can be read back.
+  // With `fresh` the file is this run's own scratch, created new so that only what this
+  // run writes can be read back: a regular file of that name is removed first (never
+  // emptied in place, as another name may lead to it), and the creation neither follows
+  // a symbolic link nor takes over a file that appears meanwhile. A name that is not a
+  // regular file (a symbolic link, dangling or not, a directory, a FIFO, a device) is
+  // refused (ERR_SAME_FILE) and left as it is.
   void open(std::string_view name, long values, bool fresh = false);
   bool is_open() const { return f_ != nullptr; }
   const std::string& name() const { return name_; }
@@ -87,8 +93,10 @@ class DirectFile {
   // Reads n values of record `rec` from value position `first` on.
   void read(long rec, double* v, long n, long first = 1);
 
-  // Closes, keeping or deleting the file. A file that cannot be deleted is refused
-  // (ERR_DELETE); one that is already gone is not.
+  // Closes, keeping or deleting the file. Deleting removes the name only while it still
+  // leads to the file that was opened (same device and inode, not through a link), so
+  // that nothing else that took the name meanwhile is ever removed. A file that cannot
+  // be deleted is refused (ERR_DELETE); one that is already gone or replaced is not.
   void close(bool keep = true);
 
  private:
@@ -99,12 +107,20 @@ class DirectFile {
   std::FILE* f_ = nullptr;
   std::string name_;
   std::string path_;  // absolute path, for the deletion wherever the process stands then
+  dev_t dev_ = 0;     // the file opened, which is the only one deleted under its name
+  ino_t ino_ = 0;
   long reclen_ = 0;
   long stride_ = 0;  // values from the start of one record to the next
 };
 
-// Deletes the direct-access file that is open (or being created) in this run, if any.
-// Async-signal-safe: the path was prepared when the file was opened.
+// Deletes the scratch file that is open in this run, if any, and only while its name
+// still leads to the file the run created. Async-signal-safe: the path and the file's
+// identity were prepared when the file was created.
 void DELETE_SCRATCH_NOW() noexcept;
+
+// Refuses (ERR_SAME_FILE) a scratch file `name` that exists and is not a regular file:
+// a symbolic link (dangling or not), a directory, a FIFO, a device or a socket. The run
+// writes its scratch file only into a file of its own, never through such a name.
+void REFUSE_UNSAFE_SCRATCH(std::string_view name);
 
 }  // namespace common

@@ -12,11 +12,11 @@ void CONTOUR_DRIVER(int& NP, GridView<float>& S, View1<std::int32_t>& IDP,
                     View1<std::int32_t>& IPERM, int& MAXG, int& N4, Text& TITLE) {
   (void)MAXG;
   DriverState& d = DRIVER;
+  d.WRITES_SAVE = true;
   READ_POINTS(NP, IDP, d);
   READ_SCALE_AND_FAULTS(d);
   WORKING_FRAME(NP, d, true);
   CHOOSE_RADIUS(NP, IPERM, d);
-  REFUSE_SAVE_AS_SCRATCH(d);
   SCALE_BOUNDARIES(d);
   EXTENT_AND_ORIGIN(d);
   if (MAPOPT.IGRID != 0) {

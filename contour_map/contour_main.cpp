@@ -14,14 +14,14 @@ void POINTS_HOOK(Array1<float, MAXPT>& X, int& NP) { (void)X, (void)NP; }
 
 void CONTOUR_MAIN() {
   UNITS.CONSOLE.bind_stdout();
+  TEXTS.PARFILE.set("VELDA.PAR");
+  // The files of the run are checked before the first of them is opened, which creates it
+  // when missing.
+  PLAN_RUN_FILES(true);
   UNITS.PLOTDAT.open("PLOT.DAT");
   UNITS.CHEKPF.open("CHEKPF.DAT");
-  TEXTS.PARFILE.set("VELDA.PAR");
   UNITS.PAR.open(TEXTS.PARFILE.view());
-  PLAN_RUN_FILES(true);
-  Text unused;
-  READ(UNITS.PAR, TEXTS.DATFILE);
-  READ(UNITS.PAR, unused);
+  READ_DATA_FILE_NAME();
   UNITS.DAT.open(TEXTS.DATFILE.view());
   READ_ROTATION();
   COUNTING_PASS();

@@ -526,6 +526,22 @@ void AUTOMATIC_RADIUS(int NP, View1<std::int32_t>& IPERM, DriverState& d) {
 
 namespace {
 
+// The save file and the scratch file as the fit will use them, checked against every
+// file of the run before any of them is opened.
+void REGISTER_FIT_FILES(const DriverState& d) {
+  if (MAPOPT.IGRID == 0) return;
+  if (d.ISAVE == 1) {
+    REGISTER_FILE("the save file", TEXTS.SAVEFILE.view(), FILE_INPUT);
+  } else {
+    REFUSE_UNSAFE_SCRATCH("FN2");
+    REGISTER_FILE("the scratch file", "FN2", FILE_OUTPUT);
+    if (d.ISAVE == 0 && d.WRITES_SAVE) {
+      REGISTER_FILE("the save file", TEXTS.SAVEFILE.view(), FILE_OUTPUT);
+    }
+  }
+  CHECK_FILES();
+}
+
 void RADIUS_BY_FACTOR(DriverState& d) {
   Radius& rad = RADIUS;
   if (d.RFAC > 0.0f) {
@@ -546,6 +562,7 @@ void RADIUS_BY_FACTOR(DriverState& d) {
 void CHOOSE_RADIUS(int NP, View1<std::int32_t>& IPERM, DriverState& d) {
   READ(UNITS.PAR, d.ISAVE);
   READ(UNITS.PAR, TEXTS.SAVEFILE);
+  REGISTER_FIT_FILES(d);
   if (MAPOPT.IGRID == 0) {
     READ(UNITS.PAR, d.NSECR);
     READ(UNITS.PAR, d.RFAC);
@@ -626,15 +643,6 @@ void FIT_OR_RESTORE(int NP, View1<std::int32_t>& IPERM, DriverState& d) {
       p.Y(IPERM(k)) = s.YS(k);
       p.Z(IPERM(k)) = s.ZS(k);
     }
-  }
-}
-
-void REFUSE_SAVE_AS_SCRATCH(const DriverState& d) {
-  if (MAPOPT.IGRID == 0 || d.ISAVE != 0) return;
-  // Where both names lead, every symbolic link followed, dangling ones included.
-  if (SAME_FILE(TEXTS.SAVEFILE.trimmed(), "FN2")) {
-    throw Failure(ERR_SAME_FILE, "the save file would be deleted with the scratch file \"FN2\"",
-                  TEXTS.SAVEFILE.trimmed());
   }
 }
 

@@ -25,6 +25,7 @@ struct DriverState {
   float WXT = 0, WYT = 0;  // map extent
   float XORG = 0, YORG = 0;
   int LB = 0;
+  bool WRITES_SAVE = false;  // this program writes the save file when ISAVE = 0
 };
 
 extern DriverState DRIVER;
@@ -37,7 +38,9 @@ void READ_SCALE_AND_FAULTS(DriverState& d);
 // `shift_boundaries` is false in the point-value program.
 void WORKING_FRAME(int NP, DriverState& d, bool shift_boundaries);
 // Steps 17 to 24: save-file switch and name, the support radius (gathering the points
-// into cell order when it is chosen by coarse cells).
+// into cell order when it is chosen by coarse cells). As soon as the save file's name is
+// read, the save file and the scratch file are registered as the run will use them and
+// every file of the run is checked (whatever kind of file the parameter file is).
 void CHOOSE_RADIUS(int NP, common::View1<std::int32_t>& IPERM, DriverState& d);
 // Step 23: the radius by coarse cells (d.NSECR lowered until every cell holds a point,
 // d.RFAC the factor on a cell's diagonal), then the points gathered into cell order.
@@ -48,9 +51,6 @@ void SCALE_BOUNDARIES(DriverState& d);
 void EXTENT_AND_ORIGIN(DriverState& d);
 // Steps 30 to 32: restore the coefficients or solve for them, points back in file order.
 void FIT_OR_RESTORE(int NP, common::View1<std::int32_t>& IPERM, DriverState& d);
-// Refuses (ERR_SAME_FILE) a save file to be written that is the scratch file "FN2",
-// which the end of the run deletes. Called before anything is written.
-void REFUSE_SAVE_AS_SCRATCH(const DriverState& d);
 // Step 33: the save file, when ISAVE = 0.
 void WRITE_SAVE_FILE(int NP, DriverState& d);
 

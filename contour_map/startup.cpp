@@ -18,8 +18,9 @@ using namespace common;
 namespace {
 
 // The reads of parameter records 1 to 16 as the run makes them, registering the files
-// that they name and that the run will use.
-void LOOK_AHEAD(TextFile& par, bool sheets) {
+// that they name and that the run will use; `scratch` is raised when the run will solve
+// through the scratch file.
+void LOOK_AHEAD(TextFile& par, bool sheets, bool& scratch) {
   Text datfile, unused, savefile;
   float angle = 0, scale = 0, subden = 0, rfac = 0, wxt = 0, wyt = 0, xorg = 0, yorg = 0;
   int iorg = 0, igrid = 0, imarg = 1, isave = 0, nsecr = 0, inx0 = 0, iny0 = 0, nsect = 0;
@@ -36,6 +37,7 @@ void LOOK_AHEAD(TextFile& par, bool sheets) {
       REGISTER_FILE("the save file", savefile.view(), FILE_INPUT);
     } else {
       REGISTER_FILE("the scratch file", "FN2", FILE_OUTPUT);
+      scratch = true;
       if (isave == 0 && sheets) REGISTER_FILE("the save file", savefile.view(), FILE_OUTPUT);
     }
   }
@@ -78,15 +80,25 @@ void PLAN_RUN_FILES(bool sheets) {
   }
   std::string name = TEXTS.PARFILE.trimmed();
   struct stat st;
+  bool scratch = false;
   if (stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     TextFile par;
     try {
       par.open(name);
-      LOOK_AHEAD(par, sheets);
+      LOOK_AHEAD(par, sheets, scratch);
     } catch (const Failure&) {
       // The run's own reads meet this failure where they come to it.
     }
   }
+  if (scratch) REFUSE_UNSAFE_SCRATCH("FN2");
+  CHECK_FILES();
+}
+
+void READ_DATA_FILE_NAME() {
+  Text unused;
+  READ(UNITS.PAR, TEXTS.DATFILE);
+  READ(UNITS.PAR, unused);
+  REGISTER_FILE("the data file", TEXTS.DATFILE.view(), FILE_INPUT);
   CHECK_FILES();
 }
 

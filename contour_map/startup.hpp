@@ -16,13 +16,18 @@ struct WorkSplit {
 };
 
 // Registers every file the run will read or write (common/run_files.hpp) and refuses an
-// output that is the same file as another file of the run, before anything is written.
+// output that is the same file as another file of the run, and a scratch file "FN2" that
+// the run will use but that exists and is not a regular file, before any file is
+// created or written.
 // The names in the parameter file are found by a look-ahead with a reader of its own
 // (records 1 to 7, and on to the sheet names of record 16 when `sheets`), which leaves
 // the run's own reading where it is; a read that fails there ends the look-ahead, and
 // the run's own read meets the same failure in its turn. A parameter file that cannot
 // be read twice (a pipe) is not looked into: its names are checked as they are read.
 void PLAN_RUN_FILES(bool sheets);
+// Reads parameter records 1 (DATFILE) and 2 (not used), then registers the data file and
+// checks every file of the run again, before the data file is opened.
+void READ_DATA_FILE_NAME();
 // Reads parameter record 3 (ANGLE, IORG, IGRID) and sets COSA, SINA.
 void READ_ROTATION();
 // Reads the title, then the point records up to the one whose identifier is 0 into

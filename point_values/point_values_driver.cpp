@@ -23,6 +23,7 @@ void POINT_VALUES_DRIVER(int& NP, GridView<float>& S, View1<std::int32_t>& IDP,
                          View1<std::int32_t>& IPERM, int& MAXG, int& N4, Text& TITLE) {
   (void)S, (void)MAXG, (void)N4, (void)TITLE;
   contour_map::DriverState& d = contour_map::DRIVER;
+  d.WRITES_SAVE = false;  // the save file is only ever read here
   contour_map::READ_POINTS(NP, IDP, d);
   contour_map::READ_SCALE_AND_FAULTS(d);
   // The boundary lines are read but neither shifted nor scaled: nothing draws them.

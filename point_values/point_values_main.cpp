@@ -87,11 +87,9 @@ void PAUSE() {
 void POINT_VALUES_MAIN() {
   UNITS.CONSOLE.bind_stdout();
   TEXTS.PARFILE.set("VELDA.PAR");
-  UNITS.PAR.open(TEXTS.PARFILE.view());
   contour_map::PLAN_RUN_FILES(false);
-  Text unused;
-  READ(UNITS.PAR, TEXTS.DATFILE);
-  READ(UNITS.PAR, unused);
+  UNITS.PAR.open(TEXTS.PARFILE.view());
+  contour_map::READ_DATA_FILE_NAME();
   UNITS.CHEKPF.open("CHEKPF.DAT");
   UNITS.DAT.open(TEXTS.DATFILE.view());
   contour_map::READ_ROTATION();

@@ -358,3 +358,87 @@ TEST_F(FilesTest, FailedDirectWriteNamesTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scratch file is created as a new file of the run's own: a name that is a link or
+// another special file is refused and left as it is; a regular file of that name is
+// removed, not written into, so that a file another name leads to keeps its contents.
+TEST_F(FilesTest, FreshDirectFileIsANewFileOfItsOwn) {
+  struct Case {
+    const char* what;
+    void (*plant)();
+  };
+  for (Case c : {Case{"link to a file", [] { ASSERT_EQ(symlink("mine", "FN2"), 0); }},
+                 Case{"dangling link", [] { ASSERT_EQ(symlink("sub/rows", "FN2"), 0); }},
+                 Case{"FIFO", [] { ASSERT_EQ(mkfifo("FN2", 0666), 0); }}}) {
+    SCOPED_TRACE(c.what);
+    put("mine", "the user's own\n");
+    ASSERT_EQ(mkdir("sub", 0777), 0);
+    c.plant();
+    DirectFile d;
+    EXPECT_EQ(failure_of([&] { d.open("FN2", 3, true); }, "FN2"), common::ERR_SAME_FILE);
+    EXPECT_FALSE(d.is_open());
+    EXPECT_EQ(get("mine"), "the user's own\n");
+    EXPECT_FALSE(exists("sub/rows"));
+    struct stat st;
+    EXPECT_EQ(lstat("FN2", &st), 0);  // left in place
+    ASSERT_EQ(unlink("FN2"), 0);
+    ASSERT_EQ(rmdir("sub"), 0);
+  }
+  // A hard link: the name goes, the file it shared stays as it was.
+  ASSERT_EQ(link("mine", "FN2"), 0);
+  DirectFile d;
+  d.open("FN2", 3, true);
+  const double r[] = {1.0, 2.0, 3.0};
+  d.write(1, r, 3);
+  double v[3] = {};
+  d.read(1, v, 3);
+  EXPECT_EQ(v[2], 3.0);
+  EXPECT_EQ(get("mine"), "the user's own\n");
+  d.close(false);
+  EXPECT_FALSE(exists("FN2"));
+  EXPECT_EQ(get("mine"), "the user's own\n");
+}
+
+// Deleting, at the end of a run or on a stop by a signal, removes the name only while it
+// still leads to the file that was created: whatever took the name meanwhile stays.
+TEST_F(FilesTest, DeletionRemovesOnlyTheFileThatWasCreated) {
+  for (int by_signal = 0; by_signal < 2; ++by_signal) {
+    SCOPED_TRACE(by_signal ? "stop by a signal" : "end of the run");
+    auto remove_scratch = [&](DirectFile& d) {
+      if (by_signal) {
+        common::DELETE_SCRATCH_NOW();
+      } else {
+        d.close(false);
+      }
+    };
+    DirectFile d;
+    d.open("FN2", 2, true);
+    remove_scratch(d);
+    EXPECT_FALSE(exists("FN2"));
+    d.close(false);
+    // Another regular file put in its place.
+    d.open("FN2", 2, true);
+    put("other", "another file\n");
+    ASSERT_EQ(rename("other", "FN2"), 0);
+    remove_scratch(d);
+    EXPECT_EQ(get("FN2"), "another file\n");
+    d.close(false);
+    EXPECT_EQ(get("FN2"), "another file\n");
+    ASSERT_EQ(unlink("FN2"), 0);
+    // A link to the file that was created, put in its place.
+    d.open("FN2", 2, true);
+    ASSERT_EQ(rename("FN2", "moved"), 0);
+    ASSERT_EQ(symlink("moved", "FN2"), 0);
+    remove_scratch(d);
+    struct stat st;
+    EXPECT_EQ(lstat("FN2", &st), 0);
+    EXPECT_TRUE(exists("moved"));
+    d.close(false);
+    ASSERT_EQ(unlink("FN2"), 0);
+    ASSERT_EQ(unlink("moved"), 0);
+  }
+}
+
+}  // namespace

@@ -78,11 +78,12 @@ TEST(FitRun, FitOnlyWritesNoSaveFile) {
   auto r = d.run(CONTOUR_MAP_EXE);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(d.exists("fit.sav"));
-  // The fit goes through the scratch file: a directory in its place stops it.
+  // The fit goes through the scratch file: a directory in its place is refused.
   e2e::block_scratch(d);
   r = d.run(CONTOUR_MAP_EXE);
-  EXPECT_EQ(r.status, 10);
-  EXPECT_NE(r.err.find("file \"FN2\""), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 16);
+  EXPECT_NE(r.err.find("file \"FN2\": the scratch file is a directory"), std::string::npos)
+      << r.err;
 }
 
 TEST(FitRun, SecondFactorCounts) {
