@@ -177,7 +177,7 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
   const double HY = ix.RYHI - ix.RYLO;
 
   // Strips: as many as keep the pairs of an edge and a strip it spans to about 16 per
-  // edge (and within the lists), at most twice the edges and the capacity.
+  // edge (and within the lists), at most a quarter of the edges and the capacity.
   long NR = 0;
   double span = 0.0;
   each_relevant([&](int k) {
@@ -191,7 +191,7 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
     ix.SNONE = 1;  // no edge can meet the ray of a query of the window
     return;
   }
-  const double cap = static_cast<double>(std::min<long>(common::MAXSTRIP, 2 * NR + 1));
+  const double cap = static_cast<double>(std::min<long>(common::MAXSTRIP, NR / 4 + 1));
   const double budget = std::min(16.0 * static_cast<double>(NR), common::MAXBE / 4.0);
   const double want = span > 0.0 ? budget * W / span : cap;
   long NS = static_cast<long>(std::clamp(std::floor(want), 1.0, cap));
