@@ -5,7 +5,15 @@
 // prints a checksum of the sheet script and "PLOT.DAT", so that builds can be compared
 // byte for byte.
 //
+// "shapes" times outlines of long edges and many sheets instead, each masking the
+// contours without being drawn: a comb whose teeth cross the whole map and a star of
+// long spikes (r = 0.01 to 6 round the centre), of 1,000 and 100,000 vertices, on one
+// sheet of 100 sections over a 10 x 10 map of 5 points; and a closed wiggly outline of
+// 2,000,000 vertices round a 1,000 x 1,000 map of 200 points, on 9 x 6 sheets of 40
+// sections and with no sheets.
+//
 //   boundary_bench [N ...]      (default: 1000 10000 100000 2000000)
+//   boundary_bench shapes
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +28,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_run.hpp"
@@ -138,16 +147,145 @@ void run(int N) {
   std::fflush(stdout);
 }
 
+
+// The files of a shape run: "VELDA.PAR" of an E x E map from (0, 0) on SX x SY sheets
+// of NSECT sections, levels 0 to 100 by LSTEP, and "map.dat" with its points and one
+// closed outline (not drawn).
+void write_shape_par(double E, int SX, int SY, int NSECT, double LSTEP) {
+  std::ostringstream s;
+  s << "'map.dat'\n'x'\n0.0 1 1\n1.0 4.0\n1\n2\n'fit.sav'\nskipped\n0\n-" << E * 0.8 << "\n"
+    << E << " " << E << "\n0 0\n" << SX << " " << SY << "\n" << NSECT << "\n";
+  for (int k = 1; k <= SX * SY; ++k) s << "'s" << k << ".scr' ";
+  s << "\n0\n5 5\n2.5 2.0 1\n0 100 " << LSTEP << "\n1.0\n1.0\n0\n" << E / 4 << "\n1\n0\n";
+  std::ofstream("VELDA.PAR", std::ios::binary) << s.str();
+}
+
+void write_shape_data(double E, int npts, const std::vector<std::pair<double, double>>& v) {
+  std::ostringstream s;
+  s << "'Map title'\n";
+  char buf[96];
+  if (npts == 5) {
+    const double p[5][3] = {{0, 0, 10}, {E, 0, 20}, {0, E, 30}, {E, E, 40}, {E / 2, E / 2, 75}};
+    for (int k = 0; k < 5; ++k) {
+      std::snprintf(buf, sizeof buf, "%d %.6g %.6g %g\n", k + 1, p[k][0], p[k][1], p[k][2]);
+      s << buf;
+    }
+  } else {
+    std::mt19937 gen(7u);
+    std::uniform_real_distribution<double> u(0.0, E), e(-5.0, 5.0);
+    for (int k = 0; k < npts; ++k) {
+      const double x = k == 0 ? 0.0 : (k == 1 ? E : u(gen));
+      const double y = k == 0 ? 0.0 : (k == 1 ? E : u(gen));
+      const double z = 50 + 40 * std::sin(x / E * 7) * std::cos(y / E * 5) + e(gen);
+      std::snprintf(buf, sizeof buf, "%d %.6g %.6g %.6g\n", k + 1, x, y, z);
+      s << buf;
+    }
+  }
+  s << "0 0 0 0\n0\n1\n1 0\n";
+  for (const auto& [x, y] : v) {
+    std::snprintf(buf, sizeof buf, "%.6g %.6g\n", x, y);
+    s << buf;
+  }
+  s << "9999 9999\n0\n";
+  std::ofstream("map.dat", std::ios::binary) << s.str();
+}
+
+// N vertices (the closing one repeated by the reader) of a comb over a 10 x 10 map: teeth
+// from x = -1 to 11, a spine left of them.
+std::vector<std::pair<double, double>> comb(int N) {
+  std::vector<std::pair<double, double>> v;
+  const int nt = (N - 3) / 4;
+  for (int k = 0; k < nt; ++k) {
+    const double a = -1.0 + 12.0 * k / nt, w = 6.0 / nt;
+    v.insert(v.end(), {{-1.0, a}, {11.0, a}, {11.0, a + w}, {-1.0, a + w}});
+  }
+  v.push_back({-1.5, 11.0});
+  v.push_back({-1.5, -1.0});
+  return v;
+}
+
+// A star of spikes alternating between r = 0.01 and r = 6 round (5, 5).
+std::vector<std::pair<double, double>> star(int N) {
+  std::vector<std::pair<double, double>> v;
+  for (int k = 0; k < N - 1; ++k) {
+    const double a = 2.0 * std::numbers::pi * k / (N - 1), r = k % 2 ? 6.0 : 0.01;
+    v.push_back({5.0 + r * std::cos(a), 5.0 + r * std::sin(a)});
+  }
+  return v;
+}
+
+// A closed wiggly outline round the centre of an E x E map.
+std::vector<std::pair<double, double>> wiggly(int N, double E) {
+  std::vector<std::pair<double, double>> v;
+  std::mt19937 gen(2027u);
+  std::uniform_real_distribution<double> j(-1.0, 1.0);
+  const int n = N - 1;
+  const double R = 0.45 * E, spacing = 2.0 * std::numbers::pi * R / n;
+  for (int k = 0; k < n; ++k) {
+    const double a = 2.0 * std::numbers::pi * k / n;
+    const double r = 1.0 + 0.08 * std::sin(5.0 * a) + 0.03 * std::sin(37.0 * a);
+    v.push_back({E / 2 + R * r * std::cos(a) + spacing / 3 * j(gen),
+                 E / 2 + R * r * std::sin(a) + spacing / 3 * j(gen)});
+  }
+  return v;
+}
+
+// One whole run of the files in place, as the program runs it, timed; with a checksum
+// over "PLOT.DAT" and the sheet scripts.
+void run_shape(const char* label, int N, int sheets) {
+  reset_areas();
+  const auto t0 = Clock::now();
+  bench::OPEN_RUN_FILES();
+  int np = 0;
+  contour_map::WorkSplit w = bench::COUNT_POINTS(np);
+  contour_map::DriverState& d = contour_map::DRIVER;
+  int N4 = 0;
+  bench::FIT_PHASE(np, w, d);
+  const auto t1 = Clock::now();
+  contour_map::DRAW_SHEETS(np, w.S, w.IDP, N4, TEXTS.TITLE, d);
+  const auto t2 = Clock::now();
+  close_all_files();
+  std::uint64_t h = checksum("PLOT.DAT");
+  for (int k = 1; k <= sheets; ++k) h = h * 31u + checksum(("s" + std::to_string(k) + ".scr").c_str());
+  std::printf("%-34s N %7d: start %.3f s, sheets %.3f s, total %.3f s; checksum %016llx\n", label,
+              N, seconds(t0, t1), seconds(t1, t2), seconds(t0, t2),
+              static_cast<unsigned long long>(h));
+  std::fflush(stdout);
+}
+
+void shapes() {
+  write_shape_par(10.0, 1, 1, 100, 2.0);
+  for (int N : {1000, 100000}) {
+    write_shape_data(10.0, 5, comb(N));
+    run_shape("comb, teeth across the map", N, 1);
+  }
+  for (int N : {1000, 100000}) {
+    write_shape_data(10.0, 5, star(N));
+    run_shape("star of long spikes", N, 1);
+  }
+  write_shape_data(1000.0, 200, wiggly(2000000, 1000.0));
+  write_shape_par(1000.0, 9, 6, 40, 5.0);
+  run_shape("wiggly, 9 x 6 sheets", 2000000, 54);
+  write_shape_par(1000.0, 0, 6, 40, 5.0);
+  run_shape("wiggly, no sheets (INX0 0)", 2000000, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int k = 1; k < argc; ++k) sizes.push_back(std::atoi(argv[k]));
+  if (argc == 2 && std::string(argv[1]) == "shapes") sizes = {0};
   if (sizes.empty()) sizes = {1000, 10000, 100000, 2000000};
   std::string dir = (std::filesystem::temp_directory_path() / "boundary_bench_XXXXXX").string();
   if (mkdtemp(dir.data()) == nullptr || chdir(dir.c_str()) != 0) {
     std::perror("boundary_bench: temporary directory");
     return 1;
+  }
+  if (argc == 2 && std::string(argv[1]) == "shapes") {
+    shapes();
+    if (chdir("/") == 0) std::filesystem::remove_all(dir);
+    return 0;
   }
   write_par();
   for (int N : sizes) {

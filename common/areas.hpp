@@ -157,33 +157,49 @@ struct PointIndex {
 
 // The boundary edges in buckets, for the boundary geometry: built by
 // drawing::INDEX_BOUNDARY for BOUNDSET as it stands (drawing/boundary_geometry.hpp says
-// when it must be rebuilt). An edge is named by the position, from 0, of its first vertex
-// in XB, YB, so that edge numbers grow in storage order. Strips are bands of x, numbered
-// from the left, for the parity test; cells form a uniform grid over the edges' box,
-// numbered by row from the bottom, then by column from the left, for the segment tests.
-// Both are counted lists: bucket b holds LIST(FIRST(b)) .. LIST(FIRST(b + 1) - 1), in
-// increasing edge number.
+// when it must be rebuilt), for the queries within a window (the whole plane, or a
+// sheet's area with a margin). An edge is named by the position, from 0, of its first
+// vertex in XB, YB, so that edge numbers grow in storage order.
+//
+// The parity test: vertical strips, numbered from the left, each cut into rows from the
+// bottom. A strip's first bucket lists the edges with an end in the strip; each row's
+// bucket lists the edges spanning the strip that pass through the row, and counts in
+// CBASE those spanning the strip wholly above the row. The segment tests: a uniform grid
+// of cells, numbered by row from the bottom, then by column from the left, each listing
+// every edge that passes through it. Both are counted lists: bucket b holds
+// LIST(FIRST(b)) .. LIST(FIRST(b + 1) - 1), in increasing edge number.
 constexpr int MAXBS = MAXBV / 4;             // buckets of each kind
 constexpr int MAXBE = MAXBV + MAXBV / 2;     // entries of each list
+constexpr int MAXSTRIP = MAXBS / 4;          // strips of the parity test
 struct BoundIndex {
   int VALID = 0;  // 1 while built; 0 before the first build, once dropped or found stale
-  int NE = 0;     // edges at the build
+  int NE = 0;     // edges in the lines (what a walk visits)
   int NBI = 0;    // NB, NBP(1) and NBP(NB) at the build
   int NBP1 = 0, NBPN = 0;
   // Vertices that every query compares with the positions they had at the build.
   static constexpr int NKS = 10;
   Array1<int, NKS> KS;
   Array1<float, NKS> XKS, YKS;
+  // The window of the queries the index answers (infinite sides when unbounded); others
+  // are walked.
+  double WX0 = 0.0, WX1 = 0.0, WY0 = 0.0, WY1 = 0.0;
+  // The x-extent of the edges that span an x, and the highest vertex: no point left of
+  // PXLO, right of PXHI or above PYHI meets any edge.
+  double PXLO = 0.0, PXHI = 0.0, PYHI = 0.0;
   // Strips: NS bands splitting SXLO .. SXHI evenly (SINV = NS / (SXHI - SXLO)); 0 when
-  // no edge spans any x.
+  // no edge spans any x in the window. Strip s owns buckets SCELL(s) (its edges with an
+  // end in it) to SCELL(s + 1) - 1 (its rows, splitting RYLO .. RYHI evenly).
   int NS = 0;
-  double SXLO = 0.0, SXHI = 0.0, SINV = 0.0;
+  int SNONE = 0;  // 1 when no edge can meet the vertical ray of a query of the window
+  double SXLO = 0.0, SXHI = 0.0, SINV = 0.0, RYLO = 0.0, RYHI = 0.0;
+  Array0<int, MAXSTRIP + 2> SCELL;
   Array0<int, MAXBS + 2> SFIRST;
+  Array0<int, MAXBS + 2> CBASE;
   Array0<int, MAXBE> SLIST;
-  // Cells: NCX by NCY squares of side 1 / GINV from (GXLO, GYLO), the last column and row
-  // reaching GXHI and GYHI.
+  // Cells: NCX by NCY rectangles of sides 1 / GINVX and 1 / GINVY from (GXLO, GYLO), the
+  // last column and row reaching GXHI and GYHI; none (NCX 0) when no edge meets the window.
   int NCX = 0, NCY = 0;
-  double GXLO = 0.0, GXHI = 0.0, GYLO = 0.0, GYHI = 0.0, GINV = 0.0;
+  double GXLO = 0.0, GXHI = 0.0, GYLO = 0.0, GYHI = 0.0, GINVX = 0.0, GINVY = 0.0;
   Array0<int, MAXBS + 2> GFIRST;
   Array0<int, MAXBE> GLIST;
 };

@@ -93,12 +93,20 @@ void mark_cells_near_lines(int NI, int NJ) {
     const double c = std::floor(q) + 1.0 + spare;
     return c < 1.0 ? 1 : (c > n ? n : static_cast<int>(c));
   };
+  // True when lo .. hi lies a cell or more beyond the n cells of the given step.
+  auto far_off = [](double lo, double hi, double step, int n) {
+    if (!(step > 0.0) || !std::isfinite(step)) return false;
+    return hi < -step || lo > (static_cast<double>(n) + 1.0) * step;
+  };
   int k = 0;
   for (int l = 1; l <= b.NB; ++l) {
     const int n = b.NBP(l);
     for (int i = k + 1; i < k + n; ++i) {
       const double xmin = std::min(b.XB(i), b.XB(i + 1)), xmax = std::max(b.XB(i), b.XB(i + 1));
       const double ymin = std::min(b.YB(i), b.YB(i + 1)), ymax = std::max(b.YB(i), b.YB(i + 1));
+      // An edge a whole cell or more off the cells touches none of them (the marks held
+      // to the border cells would be its only ones).
+      if (far_off(xmin, xmax, CELLS.DXS, NJ) || far_off(ymin, ymax, CELLS.DYS, NI)) continue;
       const int j1 = cell(xmin, CELLS.DXS, NJ, -1), j2 = cell(xmax, CELLS.DXS, NJ, 1);
       const int i1 = cell(ymin, CELLS.DYS, NI, -1), i2 = cell(ymax, CELLS.DYS, NI, 1);
       if (i1 > i2 || j1 > j2) continue;

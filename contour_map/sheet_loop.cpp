@@ -6,6 +6,7 @@
 // first sheet, at the points where they are first needed.
 #include "contour_map/sheet_loop.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -50,8 +51,22 @@ void SHIFT_INTO_SHEET(int NP, const DriverState& d) {
     }
   }
   surface::INDEX_POINTS();
-  // The boundary queries of the sheet go through an index of the shifted edges.
-  if (b.NB > 0) drawing::INDEX_BOUNDARY();
+  // The boundary queries of the sheet go through an index of the shifted edges that can
+  // matter on the sheet: its area in drawing units, with a margin round it for points
+  // just off the grid (queries further out walk every edge).
+  if (b.NB > 0) {
+    const SheetState& s = SHEETS;
+    const double W = static_cast<double>(SCALE) * s.WXS, H = static_cast<double>(SCALE) * s.WYS;
+    const double cell = std::max(std::fabs(static_cast<double>(CELLS.DXS)),
+                                 std::fabs(static_cast<double>(CELLS.DYS)));
+    const double pad = 0.1 * std::max(std::fabs(W), std::fabs(H)) + 4.0 * cell;
+    if (std::isfinite(pad)) {
+      drawing::INDEX_BOUNDARY(std::min(0.0, W) - pad, std::max(0.0, W) + pad,
+                              std::min(0.0, H) - pad, std::max(0.0, H) + pad);
+    } else {
+      drawing::INDEX_BOUNDARY();
+    }
+  }
 }
 
 void SHIFT_BACK(int NP, const DriverState& d) {

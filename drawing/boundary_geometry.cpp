@@ -5,12 +5,16 @@
 // is single precision, as the coordinates are.
 //
 // The index (common::BINDEX) narrows the edges that a query looks at. For the parity
-// test, vertical strips list every edge whose x-range meets them; for the segment tests a
-// uniform grid of cells lists every edge whose box meets them. A bucket is found by a
-// non-decreasing function of the coordinate, so an edge whose range holds a value is
-// listed in that value's bucket whatever the rounding; the exact edge tests then run on
-// the candidates alone. The parity count does not depend on the order of its edges; the
-// first crossing in storage order is the crossing edge of lowest number.
+// test, a point's strip lists the edges with an end in it and its row lists the edges
+// spanning the strip that pass through the row; the row's base count holds those that
+// span the strip wholly above the row, judged with a margin wider than any rounding of
+// the parity formula. For the segment tests a grid of cells lists every edge that passes
+// within a margin of each cell, wider than the rounding of a crossing point. A bucket is
+// found by a non-decreasing function of the coordinate, so an edge whose range holds a
+// value is listed in that value's bucket whatever the rounding; the exact edge tests then
+// run on the candidates alone. The parity count does not depend on the order of its
+// edges; the first crossing in storage order is the crossing edge of lowest number.
+// Queries outside the index's window walk every edge.
 #include "drawing/boundary_geometry.hpp"
 
 #include <algorithm>
@@ -25,7 +29,6 @@
 #include "drawing/boundary_index.hpp"
 
 namespace drawing {
-
 namespace {
 
 using common::BINDEX;
@@ -120,17 +123,28 @@ bool INDEX_SERVES() {
   return true;
 }
 
-// The parity count over the edges of XP's strip.
+// The parity count through the index: the base count of the point's row in its strip,
+// and the edges of the strip's own list and of the row's list that meet the ray; -1 when
+// the walk over every edge should answer instead (a point outside the index's window).
 int parity_count_indexed(float XP, float YP) {
   const common::BoundIndex& ix = BINDEX;
-  if (ix.NS == 0) return 0;  // no edge spans any x
+  // Left or right of every edge that spans an x, above every vertex: no edge counts.
+  if (!(XP > ix.PXLO && XP <= ix.PXHI) || !(YP <= ix.PYHI)) return 0;
+  if (!(XP >= ix.WX0 && XP <= ix.WX1 && YP >= ix.WY0 && YP <= ix.WY1)) return -1;
+  if (ix.NS == 0) return ix.SNONE == 1 ? 0 : -1;
   const int s = BUCKET_OF(XP, ix.SXLO, ix.SXHI, ix.SINV, ix.NS);
+  const int b0 = ix.SCELL(s);
+  const int b = b0 + 1 + ROW_OF(YP, ix.SCELL(s + 1) - b0 - 1);
   const int* F = ix.SFIRST.at(0);
   const int* L = ix.SLIST.at(0);
   const float* X = bx();
   const float* Y = by();
-  int count = 0;
-  for (int j = F[s]; j < F[s + 1]; ++j) {
+  int count = ix.CBASE(b);
+  for (int j = F[b0]; j < F[b0 + 1]; ++j) {
+    const int k = L[j];
+    count += parity_edge(XP, YP, X[k], Y[k], X[k + 1], Y[k + 1]);
+  }
+  for (int j = F[b]; j < F[b + 1]; ++j) {
     const int k = L[j];
     count += parity_edge(XP, YP, X[k], Y[k], X[k + 1], Y[k + 1]);
   }
@@ -140,16 +154,19 @@ int parity_count_indexed(float XP, float YP) {
 // The first crossing edge, in storage order, among the edges of the cells under the
 // segment's box; with `any`, the first found. Returns 1 on a crossing (its point in
 // CX, CY), 0 without, and -1 when the walk over every edge should answer instead: for a
-// segment with a coordinate that is not finite, and for one whose box holds more
-// candidates than there are edges.
+// segment with a coordinate that is not finite or a box outside the index's window, and
+// for one whose box holds more candidates than there are edges.
 int first_hit_indexed(float x1, float y1, float x2, float y2, bool any, float& CX,
                       float& CY) {
   if (!(std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2)))
     return -1;
   const common::BoundIndex& ix = BINDEX;
+  const float xmin = std::min(x1, x2), xmax = std::max(x1, x2);
+  const float ymin = std::min(y1, y2), ymax = std::max(y1, y2);
+  if (!(xmin >= ix.WX0 && xmax <= ix.WX1 && ymin >= ix.WY0 && ymax <= ix.WY1)) return -1;
+  if (ix.NCX == 0) return 0;  // no edge meets the window
   int c1, c2, r1, r2;
-  CELL_RANGE(std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2), c1, c2,
-             r1, r2);
+  CELL_RANGE(xmin, xmax, ymin, ymax, c1, c2, r1, r2);
   const int* F = ix.GFIRST.at(0);
   long cost = 0;
   for (int r = r1; r <= r2; ++r) {
@@ -227,12 +244,14 @@ void INSIDE_BOUNDARY_SCAN(float XP, float YP, int& INSIDE) {
 void INSIDE_BOUNDARY(float XP, float YP, int& INSIDE) {
   if (BOUNDSET.NB > 0 && INDEX_SERVES()) {
     const int count = parity_count_indexed(XP, YP);
-    if constexpr (common::kIndexChecks) {
-      if (count != parity_count_scan(XP, YP))
-        INDEX_FAULT("the parity count through the index differs from the walk's");
+    if (count >= 0) {
+      if constexpr (common::kIndexChecks) {
+        if (count != parity_count_scan(XP, YP))
+          INDEX_FAULT("the parity count through the index differs from the walk's");
+      }
+      INSIDE = count % 2;
+      return;
     }
-    INSIDE = count % 2;
-    return;
   }
   INSIDE_BOUNDARY_SCAN(XP, YP, INSIDE);
 }

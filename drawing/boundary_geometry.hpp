@@ -27,10 +27,16 @@ void SEGMENT_FIRST_HIT(float XA, float YA, float XE, float YE, float& XH, float&
                        const float* XL, const float* YL, const int* NPL, int NL);
 void BOUNDARY_CROSSING(float XP, float YP, float& XC, float& YC);
 
-// Builds the index of the boundary edges from BOUNDSET as it stands: about two passes
-// over the vertices, storage fixed (common::BINDEX). No index is built without edges,
-// or when a vertex of an edge is not finite; the routines then walk every edge.
+// Builds the index of the boundary edges from BOUNDSET as it stands: a pass over the
+// vertices and a few over the edges that can matter, storage fixed (common::BINDEX). No
+// index is built without edges, or when a vertex of an edge is not finite; the routines
+// then walk every edge.
 void INDEX_BOUNDARY();
+
+// The same for the queries within the window WX0 <= x <= WX1, WY0 <= y <= WY1 (a point,
+// or a segment's box) alone: only the edges that can matter there are indexed, and the
+// queries outside it walk every edge. The sheet loop gives each sheet's area and a margin.
+void INDEX_BOUNDARY(double WX0, double WX1, double WY0, double WY1);
 
 // Forgets the index: the routines walk every edge until the next INDEX_BOUNDARY.
 void DROP_BOUNDARY_INDEX();

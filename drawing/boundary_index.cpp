@@ -1,7 +1,21 @@
 // The index of the boundary edges that the boundary geometry queries go through
-// (common::BINDEX): vertical strips listing every edge whose x-range meets them, for the
-// parity test, and a uniform grid of cells listing every edge whose box meets them, for
-// the segment tests. Both are counted lists built in a few passes over the edges, in
+// (common::BINDEX), for the queries within a window.
+//
+// The parity test: vertical strips, each cut into rows. An edge with an end in a strip is
+// listed in the strip's own bucket and tested exactly by every query in the strip. An
+// edge that spans a strip passes through some of its rows, where it is listed, and lies
+// wholly above the others, where it is only counted, or wholly below them, where it is
+// left out; "wholly" is judged on the exact line with a margin wider than the rounding of
+// the single-precision parity formula, so the count is the walk's to the unit.
+//
+// The segment tests: a uniform grid of cells, each listing the edges that pass within a
+// margin of it, the margin wider than the rounding of a computed crossing point, so that
+// every crossing found lies in a cell that lists its edge.
+//
+// Only edges that can matter inside the window are indexed; queries outside it walk.
+// Buckets are found by a non-decreasing function of the coordinate: an edge whose range
+// holds a value is listed in that value's bucket whatever the rounding, and a value in a
+// lower bucket than another is the smaller. Lists are built in passes over the edges in
 // increasing edge number, so that each bucket lists its edges in storage order.
 #include <algorithm>
 #include <cmath>
@@ -14,6 +28,11 @@ namespace drawing {
 
 namespace {
 
+constexpr double ULP = 1.0 / 16777216.0;  // the unit roundoff of single precision
+// Edges with a coordinate or a slope beyond this are listed wherever they could matter,
+// never judged by their heights.
+constexpr double BIG = 1.0e30;
+
 // Calls f(k) for every boundary edge k (the 0-based number of its first vertex), in
 // storage order.
 template <class F>
@@ -25,6 +44,27 @@ void each_edge(F&& f) {
     for (long k = first; k + 1 < first + n; ++k) f(static_cast<int>(k));
     first += n;
   }
+}
+
+// The edges that can matter in the window (their x-range meets it and they do not lie
+// wholly below it), gathered once per build at the end of SLIST, last first, when they
+// fit beside the strips' entries (RELN of them from RELAT on); else (RELN -1) every edge
+// is visited and tested.
+int RELN = -1, RELAT = 0;
+
+// The entries the strips may use: those before the gathered edges.
+long strip_room() { return RELN >= 0 ? RELAT : common::MAXBE; }
+
+// Calls f(k) for every edge that can matter in the window (and maybe others), in
+// storage order.
+template <class F>
+void each_relevant(F&& f) {
+  if (RELN < 0) {
+    each_edge(f);
+    return;
+  }
+  const int* L = common::BINDEX.SLIST.at(0);
+  for (int i = common::MAXBE - 1; i >= RELAT; --i) f(L[i]);
 }
 
 // Turns a counted list of N buckets from difference form into its starts: on entry
@@ -41,116 +81,340 @@ void starts_after_fill(int* F, int N) {
   F[0] = 0;
 }
 
-}  // namespace
+// The height range [lo, hi] of the edge (x1, y1)-(x2, y2), x1 != x2, over x from xa to xb
+// (within its x-range), held to the range of its ends.
+void heights(double x1, double y1, double x2, double y2, double xa, double xb, double& lo,
+             double& hi) {
+  const double slope = (y2 - y1) / (x2 - x1);
+  const double ya = y1 + (xa - x1) * slope, yb = y1 + (xb - x1) * slope;
+  const double ymn = std::min(y1, y2), ymx = std::max(y1, y2);
+  lo = std::clamp(std::min(ya, yb), ymn, ymx);
+  hi = std::clamp(std::max(ya, yb), ymn, ymx);
+}
 
-void DROP_BOUNDARY_INDEX() { common::BINDEX.VALID = 0; }
+// How far the parity formula in single precision can land from the exact height of the
+// edge's line, for a point within the edge's x-range: some units of roundoff of the ends'
+// heights, and an absolute part for results that underflow.
+double parity_margin(float x1, float y1, float x2, float y2) {
+  return 64.0 * ULP * (std::fabs(y1) + std::fabs(y2)) +
+         1.0e-40 * (1.0 + std::fabs(x1) + std::fabs(x2)) + 1.0e-40;
+}
 
-bool BOUNDARY_INDEXED() { return INDEX_MATCHES(); }
+// How far a crossing point computed in single precision can lie, in each coordinate,
+// from the edge it was computed on.
+double crossing_margin(float x1, float y1, float x2, float y2) {
+  return 64.0 * ULP * (std::fabs(x1) + std::fabs(x2) + std::fabs(y1) + std::fabs(y2)) + 1.0e-30;
+}
 
-void INDEX_BOUNDARY() {
+// True when the parity formula for the edge stays far from overflow and underflow, so
+// that its result lies within parity_margin of the exact height.
+bool judged_by_height(float x1, float y1, float x2, float y2) {
+  const double ax = std::max(std::fabs(x1), std::fabs(x2));
+  const double ay = std::max(std::fabs(y1), std::fabs(y2));
+  if (!(ax <= BIG && ay <= BIG)) return false;
+  const double slope = std::fabs((static_cast<double>(y2) - y1) / (static_cast<double>(x2) - x1));
+  return slope <= BIG;
+}
+
+// The x-range of the points of strip s, widened against the rounding of the strip
+// function.
+void strip_bounds(int s, double& xl, double& xr) {
+  const common::BoundIndex& ix = common::BINDEX;
+  const double w = 1.0 / ix.SINV;
+  xl = ix.SXLO + s * w;
+  xr = s == ix.NS - 1 ? ix.SXHI : ix.SXLO + (s + 1) * w;
+  const double slack = 1.0e-6 * w + 1.0e-12 * (std::fabs(xl) + std::fabs(xr));
+  xl -= slack;
+  xr += slack;
+}
+
+// What a strip that edge k spans does with it: 0 leaves it out (below every query of
+// the window), 1 counts it for every row (above every query of the window), 2 lists it
+// in the rows from ROW_OF(lo) to ROW_OF(hi) and counts it below them.
+int spanned(const float* X, const float* Y, int k, int s, double& lo, double& hi) {
+  const common::BoundIndex& ix = common::BINDEX;
+  const float x1 = X[k], y1 = Y[k], x2 = X[k + 1], y2 = Y[k + 1];
+  if (std::max(y1, y2) < ix.WY0) return 0;
+  if (std::min(y1, y2) > ix.WY1) return 1;
+  if (!judged_by_height(x1, y1, x2, y2)) {
+    lo = -INFINITY;
+    hi = INFINITY;
+    return 2;
+  }
+  double xl, xr;
+  strip_bounds(s, xl, xr);
+  const double mn = std::min(x1, x2), mx = std::max(x1, x2);
+  heights(x1, y1, x2, y2, std::max(xl, mn), std::min(xr, mx), lo, hi);
+  const double m = parity_margin(x1, y1, x2, y2);
+  lo -= m;
+  hi += m;
+  if (lo > ix.WY1) return 1;
+  if (hi < ix.WY0) return 0;
+  return 2;
+}
+
+// True when edge k can meet the vertical ray of a query of the window: it spans some x,
+// its x-range meets the strips and it does not lie wholly below the window.
+bool parity_relevant(const float* X, const float* Y, int k) {
+  const common::BoundIndex& ix = common::BINDEX;
+  const float mn = std::min(X[k], X[k + 1]), mx = std::max(X[k], X[k + 1]);
+  if (!(mn < mx)) return false;
+  if (!(mn < ix.SXHI && mx >= ix.SXLO)) return false;
+  return !(std::max(Y[k], Y[k + 1]) < ix.WY0);
+}
+
+void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
   common::BoundIndex& ix = common::BINDEX;
-  const common::BoundSet& b = common::BOUNDSET;
-  ix.VALID = 0;
-  if (b.NB < 1 || b.NB > common::MAXNB) return;
-  long NV = 0;
-  for (int l = 1; l <= b.NB; ++l) NV += std::max(b.NBP(l), 0);
-  if (NV > common::MAXBV) return;
-  const float* X = b.XB.at(1);
-  const float* Y = b.YB.at(1);
+  ix.NS = 0;
+  ix.SNONE = 0;
+  ix.SXLO = std::max(ix.PXLO, ix.WX0);
+  ix.SXHI = std::min(ix.PXHI, ix.WX1);
+  if (!(ix.SXLO < ix.SXHI)) return;  // no x of the window meets an edge's x-range inside
+  ix.RYLO = std::max(gylo, ix.WY0);
+  ix.RYHI = std::min(gyhi, ix.WY1);
+  if (!(ix.RYLO < ix.RYHI)) ix.RYHI = ix.RYLO;
+  const double W = ix.SXHI - ix.SXLO;
+  const double HY = ix.RYHI - ix.RYLO;
 
-  // The edges: their number, their box, and the x-extent and total x-span of those that
-  // span any x (the only ones the parity rule can count).
-  long NE = 0, NEP = 0;
-  bool finite = true;
-  double gxlo = INFINITY, gxhi = -INFINITY, gylo = INFINITY, gyhi = -INFINITY;
-  double sxlo = INFINITY, sxhi = -INFINITY, span = 0.0;
-  each_edge([&](int k) {
-    const float x1 = X[k], y1 = Y[k], x2 = X[k + 1], y2 = Y[k + 1];
-    if (!(std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2))) {
-      finite = false;
-      return;
-    }
-    ++NE;
-    const float mn = std::min(x1, x2), mx = std::max(x1, x2);
-    gxlo = std::min<double>(gxlo, mn);
-    gxhi = std::max<double>(gxhi, mx);
-    gylo = std::min<double>(gylo, std::min(y1, y2));
-    gyhi = std::max<double>(gyhi, std::max(y1, y2));
-    if (mn < mx) {
-      ++NEP;
-      sxlo = std::min<double>(sxlo, mn);
-      sxhi = std::max<double>(sxhi, mx);
-      span += static_cast<double>(mx) - static_cast<double>(mn);
+  // Strips: as many as keep the pairs of an edge and a strip it spans to about 16 per
+  // edge (and within the lists), at most a quarter of the edges and the capacity.
+  long NR = 0;
+  double span = 0.0;
+  each_relevant([&](int k) {
+    if (!parity_relevant(X, Y, k)) return;
+    ++NR;
+    const double mn = std::max<double>(std::min(X[k], X[k + 1]), ix.SXLO);
+    const double mx = std::min<double>(std::max(X[k], X[k + 1]), ix.SXHI);
+    span += std::max(0.0, mx - mn);
+  });
+  if (NR == 0) {
+    ix.SNONE = 1;  // no edge can meet the ray of a query of the window
+    return;
+  }
+  const double cap = static_cast<double>(std::min<long>(common::MAXSTRIP, NR / 4 + 1));
+  const double budget = std::min(16.0 * static_cast<double>(NR), common::MAXBE / 4.0);
+  const double want = span > 0.0 ? budget * W / span : cap;
+  long NS = static_cast<long>(std::clamp(std::floor(want), 1.0, cap));
+  for (;;) {
+    ix.NS = static_cast<int>(NS);
+    ix.SINV = static_cast<double>(NS) / W;
+    long long pairs = 0;
+    each_relevant([&](int k) {
+      if (!parity_relevant(X, Y, k)) return;
+      int s1, s2;
+      STRIP_RANGE(std::min(X[k], X[k + 1]), std::max(X[k], X[k + 1]), s1, s2);
+      pairs += s2 - s1 + 1;
+    });
+    if (pairs <= common::MAXBE / 2 || NS == 1) break;
+    NS = std::max(1L, NS / 2);
+  }
+  const int NS_ = ix.NS;
+  int* C = ix.SCELL.at(0);
+  int* F = ix.SFIRST.at(0);
+  int* B = ix.CBASE.at(0);
+  int* L = ix.SLIST.at(0);
+
+  // Per strip, the pairs to be listed in rows (in C) and the sum of their heights in
+  // 64ths of the rows' range (in B): what the rows cost.
+  long long partial = 0;
+  for (int s = 0; s <= NS_ + 1; ++s) C[s] = B[s] = 0;
+  each_relevant([&](int k) {
+    if (!parity_relevant(X, Y, k)) return;
+    int s1, s2;
+    STRIP_RANGE(std::min(X[k], X[k + 1]), std::max(X[k], X[k + 1]), s1, s2);
+    partial += s1 == s2 ? 1 : 2;
+    for (int s = s1 + 1; s < s2; ++s) {
+      double lo, hi;
+      if (spanned(X, Y, k, s, lo, hi) != 2) continue;
+      ++C[s];
+      if (HY > 0.0) {
+        const double a = std::max(lo, ix.RYLO), b = std::min(hi, ix.RYHI);
+        B[s] += static_cast<int>(std::max(0.0, b - a) / HY * 64.0 + 0.5);
+      }
     }
   });
-  // Without edges every walk is short; with a vertex that is not finite the buckets
-  // would lose their order.
-  if (NE == 0 || !finite) return;
-  ix.NE = static_cast<int>(NE);
-
-  // Strips: about as many as make the strips hold two entries per edge between them
-  // (an edge's span over the strip width, plus one), fewer while the entries would
-  // overflow the list.
-  ix.NS = 0;
-  if (NEP > 0) {
-    const double W = sxhi - sxlo;  // above 0: some edge spans an x
-    const double want = std::round(W / span * static_cast<double>(NEP));
-    long NS = static_cast<long>(
-        std::clamp(want, 1.0, static_cast<double>(std::min<long>(common::MAXBS, 2 * NEP))));
-    for (;;) {
-      ix.NS = static_cast<int>(NS);
-      ix.SXLO = sxlo;
-      ix.SXHI = sxhi;
-      ix.SINV = static_cast<double>(NS) / W;
-      long long entries = 0;
-      each_edge([&](int k) {
-        const float mn = std::min(X[k], X[k + 1]), mx = std::max(X[k], X[k + 1]);
-        if (!(mn < mx)) return;
-        int s1, s2;
-        STRIP_RANGE(mn, mx, s1, s2);
-        entries += s2 - s1 + 1;
-      });
-      if (entries <= common::MAXBE) break;
-      NS = std::max(1L, NS / 2);
+  // Rows per strip R = max(1, n f): one per eight listed pairs at most, for the largest
+  // f = 2^-j whose estimate fits about 32 entries per edge and the buckets (in F).
+  double f = 0.125;
+  for (int j = 0; j < 64; ++j, f *= 0.5) {
+    double entries = static_cast<double>(partial), buckets = 0.0;
+    for (int s = 0; s < NS_; ++s) {
+      const double R = std::max(1.0, std::floor(C[s] * f));
+      entries += C[s] + B[s] / 64.0 * R;
+      buckets += R + 1.0;
     }
-    int* F = ix.SFIRST.at(0);
-    int* L = ix.SLIST.at(0);
-    for (int s = 0; s <= ix.NS + 1; ++s) F[s] = 0;
-    each_edge([&](int k) {
-      const float mn = std::min(X[k], X[k + 1]), mx = std::max(X[k], X[k + 1]);
-      if (!(mn < mx)) return;
-      int s1, s2;
-      STRIP_RANGE(mn, mx, s1, s2);
-      ++F[s1 + 1];
-      --F[s2 + 2];
-    });
-    starts_from_differences(F, ix.NS);
-    each_edge([&](int k) {
-      const float mn = std::min(X[k], X[k + 1]), mx = std::max(X[k], X[k + 1]);
-      if (!(mn < mx)) return;
-      int s1, s2;
-      STRIP_RANGE(mn, mx, s1, s2);
-      for (int s = s1; s <= s2; ++s) L[F[s]++] = k;
-    });
-    starts_after_fill(F, ix.NS);
+    const double room = std::min(0.5 * common::MAXBE, 32.0 * static_cast<double>(partial));
+    if (entries <= room && buckets <= common::MAXBS) break;
   }
+  for (int s = 0; s < NS_; ++s) F[s] = static_cast<int>(std::max(1.0, std::floor(C[s] * f)));
 
-  // Cells: square, about as many as there are edges (at most twice as many, however
-  // long and thin the box), larger while the entries would overflow the list.
-  const double Wx = gxhi - gxlo, Wy = gyhi - gylo;
-  const double NEd = static_cast<double>(NE);
-  double H = 1.0;
-  if (Wx > 0.0 && Wy > 0.0) {
-    H = std::sqrt(Wx / NEd * Wy);
-  } else if (Wx > 0.0 || Wy > 0.0) {
-    H = std::max(Wx, Wy) / NEd;
-  }
-  const double cellcap = static_cast<double>(std::min<long>(common::MAXBS, 2 * NE));
+  // The buckets of each strip (SCELL), then the counts in difference form and the marks
+  // of the base counts; fewer rows while the entries overflow.
+  int NB = 0;
   for (;;) {
-    const double ncx = Wx > 0.0 ? std::min(std::floor(Wx / H) + 1.0, cellcap) : 1.0;
-    const double ncy = Wy > 0.0 ? std::min(std::floor(Wy / H) + 1.0, cellcap) : 1.0;
+    C[0] = 0;
+    for (int s = 0; s < NS_; ++s) C[s + 1] = C[s] + 1 + F[s];
+    NB = C[NS_];
+    if (NB <= common::MAXBS) {
+      for (int b = 0; b <= NB + 1; ++b) F[b] = B[b] = 0;
+      long long entries = 0;
+      each_relevant([&](int k) {
+        if (!parity_relevant(X, Y, k)) return;
+        int s1, s2;
+        STRIP_RANGE(std::min(X[k], X[k + 1]), std::max(X[k], X[k + 1]), s1, s2);
+        ++F[C[s1] + 1];
+        --F[C[s1] + 2];
+        ++entries;
+        if (s2 != s1) {
+          ++F[C[s2] + 1];
+          --F[C[s2] + 2];
+          ++entries;
+        }
+        for (int s = s1 + 1; s < s2; ++s) {
+          double lo, hi;
+          const int what = spanned(X, Y, k, s, lo, hi);
+          const int R = C[s + 1] - C[s] - 1;
+          // The base count of row r is held, until summed, at bucket C(s) + 1 + r: one
+          // mark at the top row for an edge above them all, one at the row below the
+          // lowest listed row for a listed edge.
+          if (what == 1) {
+            ++B[C[s] + R];
+          } else if (what == 2) {
+            const int r1 = ROW_OF(lo, R), r2 = ROW_OF(hi, R);
+            ++F[C[s] + 1 + r1 + 1];
+            --F[C[s] + 1 + r2 + 2];
+            if (r1 > 0) ++B[C[s] + r1];
+            entries += r2 - r1 + 1;
+          }
+        }
+      });
+      if (entries <= strip_room()) break;
+    }
+    // Halve the rows; from one row per strip on, give up: the walks answer.
+    bool one = true;
+    for (int s = 0; s < NS_; ++s) one = one && C[s + 1] - C[s] == 2;
+    if (one) {
+      ix.NS = 0;
+      return;
+    }
+    for (int s = 0; s < NS_; ++s) F[s] = std::max(1, (C[s + 1] - C[s] - 1) / 2);
+  }
+  starts_from_differences(F, NB);
+  for (int s = 0; s < NS_; ++s) {
+    int sum = 0;
+    for (int g = C[s + 1] - 1; g > C[s]; --g) {
+      sum += B[g];
+      B[g] = sum;
+    }
+  }
+  each_relevant([&](int k) {
+    if (!parity_relevant(X, Y, k)) return;
+    int s1, s2;
+    STRIP_RANGE(std::min(X[k], X[k + 1]), std::max(X[k], X[k + 1]), s1, s2);
+    L[F[C[s1]]++] = k;
+    if (s2 != s1) L[F[C[s2]]++] = k;
+    for (int s = s1 + 1; s < s2; ++s) {
+      double lo, hi;
+      if (spanned(X, Y, k, s, lo, hi) != 2) continue;
+      const int R = C[s + 1] - C[s] - 1;
+      const int r1 = ROW_OF(lo, R), r2 = ROW_OF(hi, R);
+      for (int g = C[s] + 1 + r1; g <= C[s] + 1 + r2; ++g) L[F[g]++] = k;
+    }
+  });
+  starts_after_fill(F, NB);
+}
+
+}  // namespace
+
+namespace {
+
+// True when the box of edge k meets the window: only then can it cross a segment whose
+// box lies in the window.
+bool cell_relevant(const float* X, const float* Y, int k) {
+  const common::BoundIndex& ix = common::BINDEX;
+  return std::min(X[k], X[k + 1]) <= ix.WX1 && std::max(X[k], X[k + 1]) >= ix.WX0 &&
+         std::min(Y[k], Y[k + 1]) <= ix.WY1 && std::max(Y[k], Y[k + 1]) >= ix.WY0;
+}
+
+// Calls f(g) for every cell that lists edge k: every cell holding a point within the
+// crossing margin of the edge. Column by column, the rows of the edge's heights over the
+// column's x-range (widened by the margin and against the rounding of the columns).
+template <class F>
+void each_cell_of(const float* X, const float* Y, int k, F&& f) {
+  const common::BoundIndex& ix = common::BINDEX;
+  const float x1 = X[k], y1 = Y[k], x2 = X[k + 1], y2 = Y[k + 1];
+  const double m = crossing_margin(x1, y1, x2, y2);
+  const double mn = std::min(x1, x2), mx = std::max(x1, x2);
+  const double ymn = std::min(y1, y2), ymx = std::max(y1, y2);
+  const double w = 1.0 / ix.GINVX;
+  const int c1 = BUCKET_OF(mn - m, ix.GXLO, ix.GXHI, ix.GINVX, ix.NCX);
+  const int c2 = BUCKET_OF(mx + m, ix.GXLO, ix.GXHI, ix.GINVX, ix.NCX);
+  const bool steep = !(mn < mx) || c1 == c2;
+  for (int c = c1; c <= c2; ++c) {
+    double lo = ymn, hi = ymx;
+    if (!steep) {
+      const double xl = ix.GXLO + c * w, xr = ix.GXLO + (c + 1) * w;
+      const double slack = 1.0e-6 * w + 1.0e-12 * (std::fabs(xl) + std::fabs(xr)) + m;
+      double xa = c == c1 ? mn : std::max(xl - slack, mn);
+      double xb = c == c2 ? mx : std::min(xr + slack, mx);
+      if (xa > xb) xa = xb = xa > mx ? mx : mn;
+      heights(x1, y1, x2, y2, xa, xb, lo, hi);
+    }
+    const int ra = BUCKET_OF(lo - m, ix.GYLO, ix.GYHI, ix.GINVY, ix.NCY);
+    const int rb = BUCKET_OF(hi + m, ix.GYLO, ix.GYHI, ix.GINVY, ix.NCY);
+    for (int r = ra; r <= rb; ++r) f(r * ix.NCX + c);
+  }
+}
+
+void build_cells(const float* X, const float* Y) {
+  common::BoundIndex& ix = common::BINDEX;
+  ix.NCX = ix.NCY = 0;
+  long NR = 0;
+  double gxlo = INFINITY, gxhi = -INFINITY, gylo = INFINITY, gyhi = -INFINITY, lenx = 0.0,
+         leny = 0.0;
+  each_relevant([&](int k) {
+    if (!cell_relevant(X, Y, k)) return;
+    ++NR;
+    gxlo = std::min<double>(gxlo, std::min(X[k], X[k + 1]));
+    gxhi = std::max<double>(gxhi, std::max(X[k], X[k + 1]));
+    gylo = std::min<double>(gylo, std::min(Y[k], Y[k + 1]));
+    gyhi = std::max<double>(gyhi, std::max(Y[k], Y[k + 1]));
+    lenx += std::fabs(static_cast<double>(X[k + 1]) - X[k]);
+    leny += std::fabs(static_cast<double>(Y[k + 1]) - Y[k]);
+  });
+  if (NR == 0) return;  // no edge can cross a segment of the window
+  gxlo = std::max(gxlo, ix.WX0);
+  gxhi = std::min(gxhi, ix.WX1);
+  gylo = std::max(gylo, ix.WY0);
+  gyhi = std::min(gyhi, ix.WY1);
+  lenx = std::min(lenx, (gxhi - gxlo) * static_cast<double>(NR));
+  leny = std::min(leny, (gyhi - gylo) * static_cast<double>(NR));
+
+  // Cells: their sides in the ratio of the edges' total x- and y-extents, which makes
+  // the most cells of a given count of entries (about the edges plus their lengths in
+  // cells), within a quarter of the list; at most twice as many cells as edges.
+  const double Wx = gxhi - gxlo, Wy = gyhi - gylo;
+  const double NEd = static_cast<double>(NR);
+  const double E = std::max(std::min(common::MAXBE / 4.0, 16.0 * NEd) - 2.0 * NEd, NEd);
+  double Hx = std::max(2.0 * lenx / E, Wx / (2.0 * NEd));
+  double Hy = std::max(2.0 * leny / E, Wy / (2.0 * NEd));
+  const double cells = (Wx > 0.0 ? Wx / Hx : 1.0) * (Wy > 0.0 ? Wy / Hy : 1.0);
+  if (cells > 2.0 * NEd) {
+    const double grow = std::sqrt(cells / (2.0 * NEd));
+    Hx *= grow;
+    Hy *= grow;
+  }
+  if (!(Hx > 0.0)) Hx = Hy > 0.0 ? Hy : 1.0;
+  if (!(Hy > 0.0)) Hy = Hx;
+  const double cellcap = static_cast<double>(std::min<long>(common::MAXBS, 2 * NR));
+  int* F = ix.GFIRST.at(0);
+  int* L = ix.GLIST.at(0);
+  for (;;) {
+    const double ncx = Wx > 0.0 ? std::min(std::floor(Wx / Hx) + 1.0, cellcap) : 1.0;
+    const double ncy = Wy > 0.0 ? std::min(std::floor(Wy / Hy) + 1.0, cellcap) : 1.0;
     if (ncx * ncy > cellcap) {
-      H *= 1.5;
+      Hx *= 1.5;
+      Hy *= 1.5;
       continue;
     }
     ix.NCX = static_cast<int>(ncx);
@@ -159,39 +423,92 @@ void INDEX_BOUNDARY() {
     ix.GXHI = gxhi;
     ix.GYLO = gylo;
     ix.GYHI = gyhi;
-    ix.GINV = 1.0 / H;
+    ix.GINVX = 1.0 / Hx;
+    ix.GINVY = 1.0 / Hy;
+    const int NC = ix.NCX * ix.NCY;
+    for (int g = 0; g <= NC + 1; ++g) F[g] = 0;
     long long entries = 0;
-    each_edge([&](int k) {
-      int c1, c2, r1, r2;
-      CELL_RANGE(std::min(X[k], X[k + 1]), std::max(X[k], X[k + 1]), std::min(Y[k], Y[k + 1]),
-                 std::max(Y[k], Y[k + 1]), c1, c2, r1, r2);
-      entries += static_cast<long long>(c2 - c1 + 1) * (r2 - r1 + 1);
+    each_relevant([&](int k) {
+      if (!cell_relevant(X, Y, k)) return;
+      each_cell_of(X, Y, k, [&](int g) {
+        ++F[g + 1];
+        --F[g + 2];
+        ++entries;
+      });
     });
     if (entries <= common::MAXBE) break;
-    H *= 2.0;
+    Hx *= 2.0;
+    Hy *= 2.0;
   }
   const int NC = ix.NCX * ix.NCY;
-  int* F = ix.GFIRST.at(0);
-  int* L = ix.GLIST.at(0);
-  for (int g = 0; g <= NC + 1; ++g) F[g] = 0;
-  each_edge([&](int k) {
-    int c1, c2, r1, r2;
-    CELL_RANGE(std::min(X[k], X[k + 1]), std::max(X[k], X[k + 1]), std::min(Y[k], Y[k + 1]),
-               std::max(Y[k], Y[k + 1]), c1, c2, r1, r2);
-    for (int r = r1; r <= r2; ++r) {
-      ++F[r * ix.NCX + c1 + 1];
-      --F[r * ix.NCX + c2 + 2];
-    }
-  });
   starts_from_differences(F, NC);
-  each_edge([&](int k) {
-    int c1, c2, r1, r2;
-    CELL_RANGE(std::min(X[k], X[k + 1]), std::max(X[k], X[k + 1]), std::min(Y[k], Y[k + 1]),
-               std::max(Y[k], Y[k + 1]), c1, c2, r1, r2);
-    for (int r = r1; r <= r2; ++r)
-      for (int g = r * ix.NCX + c1; g <= r * ix.NCX + c2; ++g) L[F[g]++] = k;
+  each_relevant([&](int k) {
+    if (!cell_relevant(X, Y, k)) return;
+    each_cell_of(X, Y, k, [&](int g) { L[F[g]++] = k; });
   });
   starts_after_fill(F, NC);
+}
+
+}  // namespace
+
+void DROP_BOUNDARY_INDEX() { common::BINDEX.VALID = 0; }
+
+bool BOUNDARY_INDEXED() { return INDEX_MATCHES(); }
+
+void INDEX_BOUNDARY() { INDEX_BOUNDARY(-INFINITY, INFINITY, -INFINITY, INFINITY); }
+
+void INDEX_BOUNDARY(double WX0, double WX1, double WY0, double WY1) {
+  common::BoundIndex& ix = common::BINDEX;
+  const common::BoundSet& b = common::BOUNDSET;
+  ix.VALID = 0;
+  if (b.NB < 1 || b.NB > common::MAXNB) return;
+  if (!(WX0 <= WX1 && WY0 <= WY1)) return;
+  long NV = 0;
+  for (int l = 1; l <= b.NB; ++l) NV += std::max(b.NBP(l), 0);
+  if (NV > common::MAXBV) return;
+  const float* X = b.XB.at(1);
+  const float* Y = b.YB.at(1);
+
+  ix.WX0 = WX0;
+  ix.WX1 = WX1;
+  ix.WY0 = WY0;
+  ix.WY1 = WY1;
+  // The edges: their number, their box, the x-extent of those that span any x (the only
+  // ones the parity rule can count) and the highest vertex; and, gathered from the end
+  // of SLIST backwards, those that can matter in the window.
+  long NE = 0, NG = 0;
+  bool finite = true;
+  double gylo = INFINITY, gyhi = -INFINITY, pxlo = INFINITY, pxhi = -INFINITY;
+  int* G = ix.SLIST.at(0);
+  each_edge([&](int k) {
+    const float x1 = X[k], y1 = Y[k], x2 = X[k + 1], y2 = Y[k + 1];
+    if (!(std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2))) {
+      finite = false;
+      return;
+    }
+    ++NE;
+    const float mn = std::min(x1, x2), mx = std::max(x1, x2);
+    gylo = std::min<double>(gylo, std::min(y1, y2));
+    gyhi = std::max<double>(gyhi, std::max(y1, y2));
+    if (mn < mx) {
+      pxlo = std::min<double>(pxlo, mn);
+      pxhi = std::max<double>(pxhi, mx);
+    }
+    if (mn <= WX1 && mx >= WX0 && std::max(y1, y2) >= WY0 && NG < common::MAXBE / 2)
+      G[common::MAXBE - 1 - NG++] = k;
+  });
+  // Without edges every walk is short; with a vertex that is not finite the buckets
+  // would lose their order.
+  if (NE == 0 || !finite) return;
+  ix.NE = static_cast<int>(NE);
+  ix.PXLO = pxlo;
+  ix.PXHI = pxhi;
+  ix.PYHI = gyhi;
+  // Too many to gather: every pass visits every edge.
+  RELN = NG < common::MAXBE / 2 ? static_cast<int>(NG) : -1;
+  RELAT = common::MAXBE - static_cast<int>(NG);
+  build_cells(X, Y);
+  build_strips(X, Y, gylo, gyhi);
 
   // The vertices that every query compares: those nearest the axes, which any shift of
   // all vertices that changes a vertex at all changes first, and eight spread over the

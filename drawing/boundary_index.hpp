@@ -27,14 +27,21 @@ inline void STRIP_RANGE(float mn, float mx, int& s1, int& s2) {
   s2 = BUCKET_OF(mx, ix.SXLO, ix.SXHI, ix.SINV, ix.NS);
 }
 
+// The row of y among the R rows of a strip.
+inline int ROW_OF(double y, int R) {
+  const common::BoundIndex& ix = common::BINDEX;
+  const double inv = ix.RYHI > ix.RYLO ? static_cast<double>(R) / (ix.RYHI - ix.RYLO) : 0.0;
+  return BUCKET_OF(y, ix.RYLO, ix.RYHI, inv, R);
+}
+
 // The cells, columns c1 .. c2 and rows r1 .. r2, of a box.
 inline void CELL_RANGE(float xmin, float xmax, float ymin, float ymax, int& c1, int& c2,
                        int& r1, int& r2) {
   const common::BoundIndex& ix = common::BINDEX;
-  c1 = BUCKET_OF(xmin, ix.GXLO, ix.GXHI, ix.GINV, ix.NCX);
-  c2 = BUCKET_OF(xmax, ix.GXLO, ix.GXHI, ix.GINV, ix.NCX);
-  r1 = BUCKET_OF(ymin, ix.GYLO, ix.GYHI, ix.GINV, ix.NCY);
-  r2 = BUCKET_OF(ymax, ix.GYLO, ix.GYHI, ix.GINV, ix.NCY);
+  c1 = BUCKET_OF(xmin, ix.GXLO, ix.GXHI, ix.GINVX, ix.NCX);
+  c2 = BUCKET_OF(xmax, ix.GXLO, ix.GXHI, ix.GINVX, ix.NCX);
+  r1 = BUCKET_OF(ymin, ix.GYLO, ix.GYHI, ix.GINVY, ix.NCY);
+  r2 = BUCKET_OF(ymax, ix.GYLO, ix.GYHI, ix.GINVY, ix.NCY);
 }
 
 // Equal values, or both not a number.

@@ -63,9 +63,8 @@ class BoundaryIndex : public ::testing::Test {
 };
 
 // Lines on the integer lattice of 0 .. 64 whose every edge that spans any x spans exactly
-// 1, with 256 edges in all: the index then takes 64 strips of width 1 and cells of side
-// 4, so that every vertex and every integer query lies on a strip bound and every
-// fourth on a cell bound. A closed outline (a top chain, a bottom chain, vertical
+// 1, with 256 edges in all, so that many vertices and queries lie on the bounds of the
+// strips, rows and cells, and on the bounds of a window on the lattice. A closed outline (a top chain, a bottom chain, vertical
 // closing edges, vertical and zero-length edges put in at random), an open walk inside
 // it, a line of one vertex and one of none.
 std::vector<Line> lattice_lines(unsigned seed) {
@@ -103,16 +102,14 @@ TEST_F(BoundaryIndex, LatticeOutlinesOnTheBoundsOfStripsAndCells) {
   for (unsigned seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(seed);
     set_boundary(lattice_lines(seed));
-    drawing::INDEX_BOUNDARY();
+    // The whole plane, then a window on the lattice (queries outside it are walked).
+    if (seed % 2) {
+      drawing::INDEX_BOUNDARY();
+    } else {
+      drawing::INDEX_BOUNDARY(10.0, 40.0, 12.0, 36.0);
+    }
     ASSERT_TRUE(drawing::BOUNDARY_INDEXED());
-    // The premise of this test: strips of width 1 from 0, cells of side 4 from (0, 0).
     ASSERT_EQ(BINDEX.NE, 256);
-    ASSERT_EQ(BINDEX.NS, 64);
-    ASSERT_EQ(BINDEX.SXLO, 0.0);
-    ASSERT_EQ(BINDEX.SINV, 1.0);
-    ASSERT_EQ(BINDEX.GINV, 0.25);
-    ASSERT_EQ(BINDEX.NCX, 17);
-    ASSERT_EQ(BINDEX.NCY, 17);
     // Points on the lattice, halfway between its lines, just beside its lines, and
     // beyond the box on every side.
     for (int i = -4; i <= 136; ++i) {
@@ -142,6 +139,61 @@ TEST_F(BoundaryIndex, LatticeOutlinesOnTheBoundsOfStripsAndCells) {
         default: x2 = lat(-2, 66), y2 = lat(-2, 66); break;
       }
       ASSERT_NO_FATAL_FAILURE(expect_segment(x1, y1, x2, y2));
+    }
+  }
+}
+
+// Outlines of long edges: a comb whose teeth cross the whole box (ending on its sides
+// or inside it), and a star of long spikes round a tiny centre; their edges span many
+// strips and rows, where they are counted or listed. Whole plane and windows.
+TEST_F(BoundaryIndex, CombsAndStarsOfLongEdges) {
+  for (unsigned seed = 1; seed <= 16; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<float> u(-1.5f, 11.5f);
+    Line line;
+    const int n = 50 + static_cast<int>(gen() % 400);
+    if (seed % 2) {
+      const float x0 = seed % 4 == 1 ? -1.0f : 0.0f, x1 = seed % 4 == 1 ? 11.0f : 9.5f;
+      for (int k = 0; k < n / 4; ++k) {
+        const float a = -1.0f + 12.0f * static_cast<float>(k) / static_cast<float>(n / 4);
+        const float w = 6.0f / static_cast<float>(n);
+        line.push_back({x0, a});
+        line.push_back({x1, a});
+        line.push_back({x1, a + w});
+        line.push_back({x0, a + w});
+      }
+      line.push_back({x0 - 0.5f, 11.0f});
+      line.push_back({x0 - 0.5f, -1.0f});
+    } else {
+      for (int k = 0; k < n; ++k) {
+        const double a = 6.283185307179586 * k / n;
+        const double r = k % 2 ? 6.0 : 0.01;
+        line.push_back({static_cast<float>(5.0 + r * std::cos(a)),
+                        static_cast<float>(5.0 + r * std::sin(a))});
+      }
+    }
+    line.push_back(line.front());
+    set_boundary({line});
+    if (seed % 3 == 0) {
+      drawing::INDEX_BOUNDARY(0.0, 10.0, 0.0, 10.0);
+    } else if (seed % 3 == 1) {
+      drawing::INDEX_BOUNDARY();
+    } else {
+      drawing::INDEX_BOUNDARY(2.0, 7.0, -5.0, 4.0);
+    }
+    ASSERT_TRUE(drawing::BOUNDARY_INDEXED());
+    for (int k = 0; k < 3000; ++k) {
+      const float x = u(gen), y = u(gen);
+      ASSERT_NO_FATAL_FAILURE(expect_point(x, y));
+      // Points on the vertices' lines and on the edges' ends.
+      const auto& v = line[gen() % line.size()];
+      ASSERT_NO_FATAL_FAILURE(expect_point(v.first, y));
+      ASSERT_NO_FATAL_FAILURE(expect_point(x, v.second));
+      if (k % 3 == 0) {
+        ASSERT_NO_FATAL_FAILURE(expect_segment(x, y, x + 0.2f * (u(gen) - 5.0f) / 6.5f,
+                                               y + 0.2f * (u(gen) - 5.0f) / 6.5f));
+      }
     }
   }
 }

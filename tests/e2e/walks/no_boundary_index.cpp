@@ -8,6 +8,7 @@
 namespace drawing {
 
 void INDEX_BOUNDARY() { common::BINDEX.VALID = 0; }
+void INDEX_BOUNDARY(double, double, double, double) { common::BINDEX.VALID = 0; }
 void DROP_BOUNDARY_INDEX() { common::BINDEX.VALID = 0; }
 bool BOUNDARY_INDEXED() { return false; }
 
