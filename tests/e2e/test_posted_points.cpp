@@ -169,10 +169,22 @@ void PrintTo(const Axis& a, std::ostream* os) {
 
 class PostedOnEdges : public ::testing::TestWithParam<Axis> {};
 
+// Every count of sheets; under the sanitizers, where one run takes over a second, the
+// small counts, a few primes and the largest.
+std::vector<int> sheet_counts() {
+#if defined(__SANITIZE_ADDRESS__)
+  return {1, 2, 3, 4, 5, 6, 7, 13, 27, 53, 54};
+#else
+  std::vector<int> out;
+  for (int n = 1; n <= 54; ++n) out.push_back(n);
+  return out;
+#endif
+}
+
 TEST_P(PostedOnEdges, EveryPointOnEverySheetWhoseFrameHoldsIt) {
   const Axis a = GetParam();
   const double e = std::pow(10.0, a.magnitude);
-  for (int n = 1; n <= 54; ++n) {
+  for (int n : sheet_counts()) {
     SCOPED_TRACE(std::to_string(n) + " sheets");
     if (a.along_y) {
       expect_posted(edge_points(e, n, true), 1, n);
