@@ -30,15 +30,52 @@ void READ_POINT_RECORDS(SheetState& s) {
   READ(UNITS.PAR, s.ILAB);
 }
 
+namespace {
+
+// The points' working-frame places before the first sheet. Each sheet shifts the points
+// into its frame and back in single precision; with large coordinates the origin's
+// rounding and the shifts move them by more than the posting margin, so the frames are
+// tested against these.
+Array1<float, MAXPT> XKEEP, YKEEP;
+
+}  // namespace
+
+void KEEP_POINT_PLACES(int NP) {
+  const PointSet& p = POINTSET;
+  for (int k = 1; k <= NP; ++k) {
+    XKEEP(k) = p.X(k);
+    YKEEP(k) = p.Y(k);
+  }
+}
+
+bool FRAME_HOLDS(float V, float MAP0, float WS, float WT, int I, int N, float O0) {
+  // In double the bounds and the margin are exact, or, far out, each rounded by at most
+  // 2^-53 of its size, which the margin's second part covers.
+  double lo = static_cast<double>(MAP0) + static_cast<double>(I - 1) * WS;
+  double hi = static_cast<double>(MAP0) + static_cast<double>(I) * WS;
+  if (I == N) hi = std::max(hi, static_cast<double>(MAP0) + WT);
+  lo = std::min(lo, static_cast<double>(O0));
+  hi = std::max(hi, static_cast<double>(O0) + WS);
+  const double t = 0.001 + 0x1p-50 * std::max(std::fabs(lo), std::fabs(hi));
+  return V >= lo - t && V <= hi + t;
+}
+
 void POST_POINTS(int NP, const View1<std::int32_t>& IDP, const SheetState& s) {
   if (s.IPTS != 1) return;
   const PointSet& p = POINTSET;
   const float SCALE = SCALEA.SCALE;
   const float R = s.RSYM;
+  const int col = (s.ISHEET - 1) % s.INX0 + 1;
+  const int row = (s.ISHEET - 1) / s.INX0 + 1;
   drawing::SET_LAYER(3);
   for (int k = 1; k <= NP; ++k) {
     const float x = p.X(k), y = p.Y(k);
-    if (!(x >= -0.001f && x <= s.WXS + 0.001f && y >= -0.001f && y <= s.WYS + 0.001f)) continue;
+    const bool xin = (x >= -0.001f && x <= s.WXS + 0.001f) ||
+                     FRAME_HOLDS(XKEEP(k), s.XMAP0, s.WXS, s.WXT, col, s.INX0, ORIGIN.X0);
+    if (!xin) continue;
+    const bool yin = (y >= -0.001f && y <= s.WYS + 0.001f) ||
+                     FRAME_HOLDS(YKEEP(k), s.YMAP0, s.WYS, s.WYT, row, s.INY0, ORIGIN.Y0);
+    if (!yin) continue;
     const float SX = SCALE * x, SY = SCALE * y;
     drawing::PLOT_FAULT_GAP(SX + R, SY, 3);
     float px = SX + R, py = SY;

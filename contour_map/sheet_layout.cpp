@@ -121,6 +121,8 @@ void SHEET_LAYOUT(const DriverState& d, SheetState& s, int& N4) {
   // Sheets are drawn only with at least one row and one column of them.
   const bool sheets = s.INX0 >= 1 && s.INY0 >= 1;
   if (sheets) {
+    s.WXT = d.WXT;
+    s.WYT = d.WYT;
     s.WXS = d.WXT / static_cast<float>(s.INX0);
     s.WYS = d.WYT / static_cast<float>(s.INY0);
     if (unusable_extent(s.WXS) || unusable_extent(s.WYS) || unusable_extent(SCALE * s.WXS) ||

@@ -14,6 +14,7 @@ struct SheetState {
   int NSHT = 0;            // number of sheets
   int ISHEET = 0;          // running sheet number
   float WXS = 0, WYS = 0;  // extent of one sheet, data units
+  float WXT = 0, WYT = 0;  // extent of the map, data units
   int NSECT = 0;           // sections along the longer side
   int NXI = 0, NYI = 0;    // grid sections (cells) of a sheet
   float DX = 0, DY = 0;    // grid steps, data units
