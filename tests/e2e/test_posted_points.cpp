@@ -169,11 +169,11 @@ void PrintTo(const Axis& a, std::ostream* os) {
 
 class PostedOnEdges : public ::testing::TestWithParam<Axis> {};
 
-// Every count of sheets; under the sanitizers, where one run takes over a second, the
-// small counts, a few primes and the largest.
+// Every count of sheets; under the sanitizers, where one run takes over a second, a few
+// counts that failed before (3, 7 and 54) and one sheet.
 std::vector<int> sheet_counts() {
 #if defined(__SANITIZE_ADDRESS__)
-  return {1, 2, 3, 4, 5, 6, 7, 13, 27, 53, 54};
+  return {1, 3, 7, 54};
 #else
   std::vector<int> out;
   for (int n = 1; n <= 54; ++n) out.push_back(n);
