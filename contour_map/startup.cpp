@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "common/areas.hpp"
 #include "common/capacities.hpp"
@@ -66,7 +68,18 @@ void LOOK_AHEAD(TextFile& par, bool sheets, bool& scratch) {
   }
 }
 
+// Set when the parameter file could not be read ahead (a FIFO, a pipe, a device, or no
+// file yet): the run then learns only at the save-file switch whether it solves
+// through the scratch file.
+bool g_scratch_unknown = false;
+
 }  // namespace
+
+void REFUSE_EARLY_SCRATCH_CLASH(std::string_view role, std::string_view name) {
+  if (!g_scratch_unknown || !SAME_FILE(name, "FN2")) return;
+  throw Failure(ERR_SAME_FILE, std::string(role) + " is the same file as the scratch file \"FN2\"",
+                std::string(name));
+}
 
 void PLAN_RUN_FILES(bool sheets) {
   REGISTER_FILE("the parameter file", TEXTS.PARFILE.view(), FILE_INPUT);
@@ -81,7 +94,8 @@ void PLAN_RUN_FILES(bool sheets) {
   std::string name = TEXTS.PARFILE.trimmed();
   struct stat st;
   bool scratch = false;
-  if (stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  g_scratch_unknown = !(stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode));
+  if (!g_scratch_unknown) {
     TextFile par;
     try {
       par.open(name);
@@ -92,6 +106,8 @@ void PLAN_RUN_FILES(bool sheets) {
   }
   if (scratch) REFUSE_UNSAFE_SCRATCH("FN2");
   CHECK_FILES();
+  if (sheets) REFUSE_EARLY_SCRATCH_CLASH("the drawn-point list", "PLOT.DAT");
+  REFUSE_EARLY_SCRATCH_CLASH("the kept file", "CHEKPF.DAT");
 }
 
 void READ_DATA_FILE_NAME() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "common/fixed_array.hpp"
 
@@ -24,7 +25,14 @@ struct WorkSplit {
 // the run's own reading where it is; a read that fails there ends the look-ahead, and
 // the run's own read meets the same failure in its turn. A parameter file that cannot
 // be read twice (a pipe) is not looked into: its names are checked as they are read.
+// When the parameter file cannot be read ahead, a fixed file of the run that leads to the
+// scratch file "FN2" (PLOT.DAT and CHEKPF.DAT here) is refused too, whether or not the run
+// will solve: opening it would create a file under the scratch file's name, which the
+// refusal at the save-file switch would then leave behind.
 void PLAN_RUN_FILES(bool sheets);
+// Refuses (ERR_SAME_FILE) the fixed file `name`, opened before the save-file switch is
+// read, when it leads to "FN2" and PLAN_RUN_FILES could not read the parameter file ahead.
+void REFUSE_EARLY_SCRATCH_CLASH(std::string_view role, std::string_view name);
 // Reads parameter records 1 (DATFILE) and 2 (not used), then registers the data file and
 // checks every file of the run again, before the data file is opened.
 void READ_DATA_FILE_NAME();

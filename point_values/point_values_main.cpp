@@ -57,6 +57,7 @@ void CHECK_DUPLICATES(Array1<float, MAXPT>& X, int& NP) {
       if (IBAD == 0) {
         REGISTER_FILE("the duplicate report", "WRONG.DAT", FILE_OUTPUT);
         CHECK_FILES();
+        contour_map::REFUSE_EARLY_SCRATCH_CLASH("the duplicate report", "WRONG.DAT");
         ListWrite{UNITS.CONSOLE}("WRONG DATA:").end();
         UNITS.WRONG.open("WRONG.DAT");
         ListWrite{UNITS.WRONG}("WRONG DATA:").end();

@@ -221,6 +221,47 @@ e2e::RunResult run_with_fifo(const RunDir& d, const char* exe, const std::string
   return d.run(exe);
 }
 
+// With a parameter file on a FIFO the run cannot know, when it opens its fixed files,
+// whether it will solve; a fixed file that leads to "FN2" is refused before its opening
+// creates anything there (the duplicate report comes before the save-file switch too).
+TEST(FileSafety, FixedFileThatIsADanglingLinkToTheScratchFileIsRefusedWithAFifo) {
+  struct Case {
+    const Program& program;
+    const char* link;
+    const char* role;
+  };
+  for (const Case& c : {Case{kPrograms[0], "PLOT.DAT", "the drawn-point list"},
+                        Case{kPrograms[0], "CHEKPF.DAT", "the kept file"},
+                        Case{kPrograms[1], "CHEKPF.DAT", "the kept file"},
+                        Case{kPrograms[1], "WRONG.DAT", "the duplicate report"}}) {
+    SCOPED_TRACE(std::string(c.program.name) + ": " + c.link);
+    RunDir d;
+    write_fit(d, c.program.isave);
+    // Points 1 and 5 at one position, so that the point-value program writes its report.
+    std::string data = e2e::small_data();
+    data.insert(data.find("0 0 0 0\n"), "5 0 0 50\n");
+    d.write("pts.dat", data);
+    fs::create_symlink("FN2", d.path() / c.link);
+    const fs::path fifo = d.path() / "VELDA.PAR";
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    e2e::RunResult r;
+    {
+      FifoWriter writer(fifo, fit_par(c.program.isave));
+      r = d.run(c.program.exe);
+      // A run refused before it opens the FIFO leaves the writer without a reader.
+      const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (fd >= 0) close(fd);
+    }
+    EXPECT_EQ(r.status, 16);
+    EXPECT_EQ(r.err, refusal(c.program, c.link,
+                             std::string(c.role) + " is the same file as the scratch file \"FN2\""));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(d.path() / "FN2")));
+    EXPECT_TRUE(is_link(d, c.link));
+  }
+}
+
 TEST(FileSafety, NamesReadFromAFifoAreCheckedAsTheyAreRead) {
   struct Case {
     const char* what;
