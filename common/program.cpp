@@ -41,6 +41,10 @@ extern "C" void stop_on_signal(int sig) {
 }
 
 void catch_stop_signals() {
+  // A write beyond the file-size limit or into a pipe that nobody reads fails as a write
+  // (error 14, the scratch file deleted) instead of killing the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction old;
     if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;  // nohup

@@ -122,6 +122,56 @@ TEST(Environment, StopBySignalDeletesTheScratchFile) {
   }
 }
 
+// A write beyond the file-size limit, or into a pipe that nobody reads, fails as a write
+// (error 14, naming the file) and the scratch file is deleted; neither kills the run.
+TEST(Environment, WriteBeyondTheFileSizeLimitFailsAsAWrite) {
+  RunDir d;
+  d.copy_examples();
+  // 64 blocks of the shell's ulimit (512 or 1,024 bytes) lie well below the scratch
+  // file's extent for the example.
+  int status = shell(d, std::string("ulimit -f 64 && '") + CONTOUR_MAP_EXE +
+                            "' </dev/null >.stdout 2>.stderr");
+  EXPECT_EQ(status, 14);
+  const std::string err = d.read(".stderr");
+  EXPECT_NE(err.find("error 14: write failed: file \"FN2\""), std::string::npos) << err;
+  EXPECT_FALSE(d.exists("FN2"));
+}
+
+TEST(Environment, WriteIntoAPipeWithoutReaderFailsAsAWrite) {
+  RunDir d;
+  d.copy_examples();
+  // A duplicate of point 1, so that the report goes to standard output first.
+  std::string dat = d.read("example.dat");
+  const std::size_t second = dat.find('\n') + 1;
+  dat.insert(second, "  999     323.83     120.68   85.779\n");
+  d.write("example.dat", dat);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);  // no reader, ever
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(d.path().c_str()) != 0) _exit(120);
+    int in = open("/dev/null", O_RDONLY);
+    int err = open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || err < 0) _exit(121);
+    dup2(in, 0);
+    dup2(fds[1], 1);
+    dup2(err, 2);
+    execl(POINT_VALUES_EXE, POINT_VALUES_EXE, static_cast<char*>(nullptr));
+    _exit(122);
+  }
+  close(fds[1]);
+  int rc = 0;
+  ASSERT_EQ(waitpid(pid, &rc, 0), pid);
+  ASSERT_TRUE(WIFEXITED(rc)) << "stopped by signal " << WTERMSIG(rc);
+  EXPECT_EQ(WEXITSTATUS(rc), 14);
+  const std::string err = d.read(".stderr");
+  EXPECT_NE(err.find("error 14: write failed: file \"standard output\""), std::string::npos)
+      << err;
+  EXPECT_FALSE(d.exists("FN2"));
+}
+
 TEST(Environment, ScratchFileThatCannotBeDeletedIsReported) {
   RunDir d;
   prepare_waiting_run(d);
