@@ -10,7 +10,7 @@
 // long spikes (r = 0.01 to 6 round the centre), of 1,000 and 100,000 vertices, on one
 // sheet of 100 sections over a 10 x 10 map of 5 points; and a closed wiggly outline of
 // 2,000,000 vertices round a 1,000 x 1,000 map of 200 points, on 9 x 6 sheets of 40
-// sections and with no sheets.
+// sections and with no sheets, and those sheets with no outline.
 //
 //   boundary_bench [N ...]      (default: 1000 10000 100000 2000000)
 //   boundary_bench shapes
@@ -150,7 +150,7 @@ void run(int N) {
 
 // The files of a shape run: "VELDA.PAR" of an E x E map from (0, 0) on SX x SY sheets
 // of NSECT sections, levels 0 to 100 by LSTEP, and "map.dat" with its points and one
-// closed outline (not drawn).
+// closed outline (not drawn), or none when V is empty.
 void write_shape_par(double E, int SX, int SY, int NSECT, double LSTEP) {
   std::ostringstream s;
   s << "'map.dat'\n'x'\n0.0 1 1\n1.0 4.0\n1\n2\n'fit.sav'\nskipped\n0\n-" << E * 0.8 << "\n"
@@ -181,12 +181,16 @@ void write_shape_data(double E, int npts, const std::vector<std::pair<double, do
       s << buf;
     }
   }
-  s << "0 0 0 0\n0\n1\n1 0\n";
-  for (const auto& [x, y] : v) {
-    std::snprintf(buf, sizeof buf, "%.6g %.6g\n", x, y);
-    s << buf;
+  if (v.empty()) {
+    s << "0 0 0 0\n0\n0\n";
+  } else {
+    s << "0 0 0 0\n0\n1\n1 0\n";
+    for (const auto& [x, y] : v) {
+      std::snprintf(buf, sizeof buf, "%.6g %.6g\n", x, y);
+      s << buf;
+    }
+    s << "9999 9999\n0\n";
   }
-  s << "9999 9999\n0\n";
   std::ofstream("map.dat", std::ios::binary) << s.str();
 }
 
@@ -268,6 +272,10 @@ void shapes() {
   run_shape("wiggly, 9 x 6 sheets", 2000000, 54);
   write_shape_par(1000.0, 0, 6, 40, 5.0);
   run_shape("wiggly, no sheets (INX0 0)", 2000000, 0);
+  // The same sheets without the outline: what the sheets cost whatever the outline.
+  write_shape_data(1000.0, 200, {});
+  write_shape_par(1000.0, 9, 6, 40, 5.0);
+  run_shape("no outline, 9 x 6 sheets", 0, 54);
 }
 
 }  // namespace

@@ -135,24 +135,35 @@ void mark_cells_near_lines(int NI, int NJ) {
     if (!(step > 0.0) || !std::isfinite(step)) return false;
     return hi < -step || lo > (static_cast<double>(n) + 1.0) * step;
   };
-  int k = 0;
-  for (int l = 1; l <= b.NB; ++l) {
-    const int n = b.NBP(l);
-    for (int i = k + 1; i < k + n; ++i) {
+  auto mark = [&](int i) {
       const double xmin = std::min(b.XB(i), b.XB(i + 1)), xmax = std::max(b.XB(i), b.XB(i + 1));
       const double ymin = std::min(b.YB(i), b.YB(i + 1)), ymax = std::max(b.YB(i), b.YB(i + 1));
       // An edge a whole cell or more off the cells touches none of them (the marks held
       // to the border cells would be its only ones).
-      if (far_off(xmin, xmax, CELLS.DXS, NJ) || far_off(ymin, ymax, CELLS.DYS, NI)) continue;
+      if (far_off(xmin, xmax, CELLS.DXS, NJ) || far_off(ymin, ymax, CELLS.DYS, NI)) return;
       const int j1 = cell(xmin, CELLS.DXS, NJ, -1), j2 = cell(xmax, CELLS.DXS, NJ, 1);
       const int i1 = cell(ymin, CELLS.DYS, NI, -1), i2 = cell(ymax, CELLS.DYS, NI, 1);
-      if (i1 > i2 || j1 > j2) continue;
+      if (i1 > i2 || j1 > j2) return;
       ++NEAR_DIFF(i1, j1);
       --NEAR_DIFF(i1, j2 + 1);
       --NEAR_DIFF(i2 + 1, j1);
       ++NEAR_DIFF(i2 + 1, j2 + 1);
+  };
+  // Only the edges that reach the cells or a cell beyond them count: when the sheet's
+  // index gathered every such edge, those alone are visited.
+  const double DXS = CELLS.DXS, DYS = CELLS.DYS;
+  const int* E = nullptr;
+  int NE = 0;
+  if (DXS > 0.0 && std::isfinite(DXS) && DYS > 0.0 && std::isfinite(DYS) &&
+      drawing::WINDOW_EDGES(-DXS, (static_cast<double>(NJ) + 1.0) * DXS, -DYS, E, NE)) {
+    for (int e = 0; e < NE; ++e) mark(E[e] + 1);
+  } else {
+    int k = 0;
+    for (int l = 1; l <= b.NB; ++l) {
+      const int n = b.NBP(l);
+      for (int i = k + 1; i < k + n; ++i) mark(i);
+      k += std::max(n, 0);
     }
-    k += std::max(n, 0);
   }
   for (int I = 1; I <= NI; ++I) {
     for (int J = 1; J <= NJ; ++J) {

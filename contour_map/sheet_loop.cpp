@@ -32,14 +32,50 @@ void SHIFT_INTO_SHEET(int NP, const DriverState& d) {
   FaultGap& g = FAULTGAP;
   const float SCALE = SCALEA.SCALE;
   const float X0 = ORIGIN.X0, Y0 = ORIGIN.Y0;
+  const SheetState& s = SHEETS;
+  // The sheets' windows, the area of a sheet in drawing units with a margin round it for
+  // points just off the grid (queries further out walk every edge).
+  const double W = static_cast<double>(SCALE) * s.WXS, H = static_cast<double>(SCALE) * s.WYS;
+  const double cell = std::max(std::fabs(static_cast<double>(CELLS.DXS)),
+                               std::fabs(static_cast<double>(CELLS.DYS)));
+  const double pad = 0.1 * std::max(std::fabs(W), std::fabs(H)) + 4.0 * cell;
+  const double WL = std::min(0.0, W) - pad, WR = std::max(0.0, W) + pad;
+  const bool columns = std::isfinite(pad) && s.INX0 >= 1 && s.INY0 >= 1;
+  // Before the first sheet's shift, each column of sheets lists the edges that can
+  // matter on its sheets, so that each sheet's index visits only those.
+  static double BINWL = 0.0, BINWR = 0.0;
+  if (b.NB > 0 && columns && s.ISHEET == 1) {
+    static double LO[256], HI[256];
+    BINWL = WL;
+    BINWR = WR;
+    const int N = std::min(s.INX0, 256);
+    double C = 0.0;
+    for (int col = 1; col <= N; ++col) {
+      const float x0 = s.XMAP0 + static_cast<float>(col - 1) * s.WXS;
+      const float c = SCALE * x0;
+      C = std::max(C, std::fabs(static_cast<double>(c)));
+      LO[col - 1] = WL + static_cast<double>(c);
+      HI[col - 1] = WR + static_cast<double>(c);
+    }
+    if (N == s.INX0) {
+      drawing::BIN_BOUNDARY_COLUMNS(N, LO, HI, C, s.INX0 * s.INY0);
+    } else {
+      drawing::DROP_BOUNDARY_COLUMNS();
+    }
+  }
   for (int k = 1; k <= NP; ++k) {
     p.X(k) -= X0;
     p.Y(k) -= Y0;
   }
-  if (b.NB > 0) {
-    for (int k = 1; k <= d.NBT; ++k) {
-      b.XB(k) -= SCALE * X0;
-      b.YB(k) -= SCALE * Y0;
+  if (b.NB > 0 && d.NBT > 0) {
+    // Every vertex by the same value: a loop over plain storage, checked once.
+    const float cx = SCALE * X0, cy = SCALE * Y0;
+    float* XB = &b.XB(1);
+    float* YB = &b.YB(1);
+    (void)b.XB(d.NBT);
+    for (int k = 0; k < d.NBT; ++k) {
+      XB[k] -= cx;
+      YB[k] -= cy;
     }
   }
   if (f.NF > 0) {
@@ -52,17 +88,13 @@ void SHIFT_INTO_SHEET(int NP, const DriverState& d) {
   }
   surface::INDEX_POINTS();
   // The boundary queries of the sheet go through an index of the shifted edges that can
-  // matter on the sheet: its area in drawing units, with a margin round it for points
-  // just off the grid (queries further out walk every edge).
+  // matter on the sheet.
   if (b.NB > 0) {
-    const SheetState& s = SHEETS;
-    const double W = static_cast<double>(SCALE) * s.WXS, H = static_cast<double>(SCALE) * s.WYS;
-    const double cell = std::max(std::fabs(static_cast<double>(CELLS.DXS)),
-                                 std::fabs(static_cast<double>(CELLS.DYS)));
-    const double pad = 0.1 * std::max(std::fabs(W), std::fabs(H)) + 4.0 * cell;
-    if (std::isfinite(pad)) {
-      drawing::INDEX_BOUNDARY(std::min(0.0, W) - pad, std::max(0.0, W) + pad,
-                              std::min(0.0, H) - pad, std::max(0.0, H) + pad);
+    if (columns && s.ISHEET >= 1 && WL == BINWL && WR == BINWR) {
+      drawing::INDEX_BOUNDARY(WL, WR, std::min(0.0, H) - pad, std::max(0.0, H) + pad,
+                              (s.ISHEET - 1) % s.INX0);
+    } else if (std::isfinite(pad)) {
+      drawing::INDEX_BOUNDARY(WL, WR, std::min(0.0, H) - pad, std::max(0.0, H) + pad);
     } else {
       drawing::INDEX_BOUNDARY();
     }
@@ -85,10 +117,14 @@ void SHIFT_BACK(int NP, const DriverState& d) {
       f.YF(k) += Y0;
     }
   }
-  if (b.NB > 0) {
-    for (int k = 1; k <= d.NBT; ++k) {
-      b.XB(k) += SCALE * X0;
-      b.YB(k) += SCALE * Y0;
+  if (b.NB > 0 && d.NBT > 0) {
+    const float cx = SCALE * X0, cy = SCALE * Y0;
+    float* XB = &b.XB(1);
+    float* YB = &b.YB(1);
+    (void)b.XB(d.NBT);
+    for (int k = 0; k < d.NBT; ++k) {
+      XB[k] += cx;
+      YB[k] += cy;
     }
   }
   drawing::DROP_BOUNDARY_INDEX();

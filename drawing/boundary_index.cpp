@@ -47,13 +47,33 @@ void each_edge(F&& f) {
 }
 
 // The edges that can matter in the window (their x-range meets it and they do not lie
-// wholly below it), gathered once per build at the end of SLIST, last first, when they
-// fit beside the strips' entries (RELN of them from RELAT on); else (RELN -1) every edge
-// is visited and tested.
-int RELN = -1, RELAT = 0;
+// wholly below it), gathered once per build into SLIST below RELTOP, last first, when
+// they fit beside the strips' entries (RELN of them from RELAT on); else (RELN -1) every
+// edge is visited and tested.
+int RELN = -1, RELAT = 0, RELTOP = common::MAXBE;
+
+// Lists of the edges that can matter in each of a run of windows that differ only by a
+// shift of the lines (the columns of sheets), made once in the frame the lines had then
+// and kept at the very end of SLIST (NXL entries). Column i lists, in storage order, the
+// edges whose x-range meets its window widened by more than the rounding the shifts can
+// have added since (DRIFT). Kept with them: the vertices holding the least and greatest
+// x and y, and the ends of the edges that span an x holding the least and greatest x.
+// Each shift subtracts or adds one value to every vertex, and rounding to nearest is
+// non-decreasing, so those vertices hold the same extremes after any number of shifts.
+constexpr int MAXXBIN = 256;
+struct ColumnBins {
+  int VALID = 0;
+  int N = 0;
+  int NB = 0, NBP1 = 0, NBPN = 0;
+  long NV = 0, NE = 0, NXL = 0;
+  int KXMIN = 0, KXMAX = 0, KYMIN = 0, KYMAX = 0;  // vertex numbers from 0
+  int KPXLO = -1, KPXHI = -1;                      // -1: no edge spans an x
+  int FIRST[MAXXBIN + 1] = {};  // column i: entries FIRST(i) .. FIRST(i + 1) - 1 of the lists
+};
+ColumnBins XBINS;
 
 // The entries the strips may use: those before the gathered edges.
-long strip_room() { return RELN >= 0 ? RELAT : common::MAXBE; }
+long strip_room() { return RELN >= 0 ? RELAT : RELTOP; }
 
 // Calls f(k) for every edge that can matter in the window (and maybe others), in
 // storage order.
@@ -64,7 +84,7 @@ void each_relevant(F&& f) {
     return;
   }
   const int* L = common::BINDEX.SLIST.at(0);
-  for (int i = common::MAXBE - 1; i >= RELAT; --i) f(L[i]);
+  for (int i = RELTOP - 1; i >= RELAT; --i) f(L[i]);
 }
 
 // Turns a counted list of N buckets from difference form into its starts: on entry
@@ -457,14 +477,43 @@ bool BOUNDARY_INDEXED() { return INDEX_MATCHES(); }
 
 void INDEX_BOUNDARY() { INDEX_BOUNDARY(-INFINITY, INFINITY, -INFINITY, INFINITY); }
 
-void INDEX_BOUNDARY(double WX0, double WX1, double WY0, double WY1) {
+namespace {
+
+// The count of vertices of the lines, and whether each line's count is at least 0 (so
+// that the lines hold exactly the first NV vertices).
+long line_vertices(bool& whole) {
+  const common::BoundSet& b = common::BOUNDSET;
+  long NV = 0;
+  whole = true;
+  for (int l = 1; l <= b.NB; ++l) {
+    whole = whole && b.NBP(l) >= 0;
+    NV += std::max(b.NBP(l), 0);
+  }
+  return NV;
+}
+
+// True when the column lists were made for the lines as they stand (up to the shifts)
+// and column COL is one of them.
+bool bins_fit(int COL) {
+  const common::BoundSet& b = common::BOUNDSET;
+  const ColumnBins& c = XBINS;
+  if (c.VALID != 1 || COL < 0 || COL >= c.N) return false;
+  if (b.NB != c.NB || b.NBP(1) != c.NBP1 || b.NBP(b.NB) != c.NBPN) return false;
+  bool whole;
+  return line_vertices(whole) == c.NV && whole;
+}
+
+void build(double WX0, double WX1, double WY0, double WY1, int COL) {
   common::BoundIndex& ix = common::BINDEX;
   const common::BoundSet& b = common::BOUNDSET;
   ix.VALID = 0;
+  const bool binned = bins_fit(COL);
+  // A build without the column lists gathers over them.
+  if (!binned) XBINS.VALID = 0;
   if (b.NB < 1 || b.NB > common::MAXNB) return;
   if (!(WX0 <= WX1 && WY0 <= WY1)) return;
-  long NV = 0;
-  for (int l = 1; l <= b.NB; ++l) NV += std::max(b.NBP(l), 0);
+  bool whole;
+  const long NV = line_vertices(whole);
   if (NV > common::MAXBV) return;
   const float* X = b.XB.at(1);
   const float* Y = b.YB.at(1);
@@ -474,29 +523,56 @@ void INDEX_BOUNDARY(double WX0, double WX1, double WY0, double WY1) {
   ix.WY0 = WY0;
   ix.WY1 = WY1;
   // The edges: their number, their box, the x-extent of those that span any x (the only
-  // ones the parity rule can count) and the highest vertex; and, gathered from the end
-  // of SLIST backwards, those that can matter in the window.
+  // ones the parity rule can count) and the highest vertex; and, gathered below RELTOP
+  // backwards, those that can matter in the window.
   long NE = 0, NG = 0;
   bool finite = true;
   double gylo = INFINITY, gyhi = -INFINITY, pxlo = INFINITY, pxhi = -INFINITY;
   int* G = ix.SLIST.at(0);
-  each_edge([&](int k) {
+  RELTOP = binned ? static_cast<int>(common::MAXBE - XBINS.NXL) : common::MAXBE;
+  auto gather = [&](int k) {
     const float x1 = X[k], y1 = Y[k], x2 = X[k + 1], y2 = Y[k + 1];
-    if (!(std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2))) {
-      finite = false;
-      return;
-    }
-    ++NE;
     const float mn = std::min(x1, x2), mx = std::max(x1, x2);
-    gylo = std::min<double>(gylo, std::min(y1, y2));
-    gyhi = std::max<double>(gyhi, std::max(y1, y2));
-    if (mn < mx) {
-      pxlo = std::min<double>(pxlo, mn);
-      pxhi = std::max<double>(pxhi, mx);
-    }
     if (mn <= WX1 && mx >= WX0 && std::max(y1, y2) >= WY0 && NG < common::MAXBE / 2)
-      G[common::MAXBE - 1 - NG++] = k;
-  });
+      G[RELTOP - 1 - NG++] = k;
+  };
+  if (binned) {
+    // Every vertex lies between the extremes, which the shifts have kept where they
+    // were: all are finite when those are. The x-extent of the edges spanning an x can
+    // only have shrunk (an edge may have become vertical), so the kept ends bound it.
+    const ColumnBins& c = XBINS;
+    finite = std::isfinite(X[c.KXMIN]) && std::isfinite(X[c.KXMAX]) &&
+             std::isfinite(Y[c.KYMIN]) && std::isfinite(Y[c.KYMAX]);
+    if (finite) {
+      NE = c.NE;
+      gylo = Y[c.KYMIN];
+      gyhi = Y[c.KYMAX];
+      if (c.KPXLO >= 0) {
+        pxlo = X[c.KPXLO];
+        pxhi = X[c.KPXHI];
+      }
+      const int* L = ix.SLIST.at(0) + (common::MAXBE - c.NXL);
+      for (int j = c.FIRST[COL]; j < c.FIRST[COL + 1]; ++j) gather(L[j]);
+    }
+  } else {
+    each_edge([&](int k) {
+      const float x1 = X[k], y1 = Y[k], x2 = X[k + 1], y2 = Y[k + 1];
+      if (!(std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) &&
+            std::isfinite(y2))) {
+        finite = false;
+        return;
+      }
+      ++NE;
+      const float mn = std::min(x1, x2), mx = std::max(x1, x2);
+      gylo = std::min<double>(gylo, std::min(y1, y2));
+      gyhi = std::max<double>(gyhi, std::max(y1, y2));
+      if (mn < mx) {
+        pxlo = std::min<double>(pxlo, mn);
+        pxhi = std::max<double>(pxhi, mx);
+      }
+      gather(k);
+    });
+  }
   // Without edges every walk is short; with a vertex that is not finite the buckets
   // would lose their order.
   if (NE == 0 || !finite) return;
@@ -506,17 +582,27 @@ void INDEX_BOUNDARY(double WX0, double WX1, double WY0, double WY1) {
   ix.PYHI = gyhi;
   // Too many to gather: every pass visits every edge.
   RELN = NG < common::MAXBE / 2 ? static_cast<int>(NG) : -1;
-  RELAT = common::MAXBE - static_cast<int>(NG);
+  RELAT = RELTOP - static_cast<int>(NG);
   build_cells(X, Y);
   build_strips(X, Y, gylo, gyhi);
 
   // The vertices that every query compares: those nearest the axes, which any shift of
-  // all vertices that changes a vertex at all changes first, and eight spread over the
+  // all vertices that changes a vertex at all changes first (with column lists, those
+  // nearest among the gathered edges' first vertices), and eight spread over the
   // storage, which a change of the lines' layout moves.
   int n = 0, kx = 1, ky = 1;
-  for (int i = 2; i <= NV; ++i) {
-    if (std::fabs(b.XB(i)) < std::fabs(b.XB(kx)) || std::isnan(b.XB(kx))) kx = i;
-    if (std::fabs(b.YB(i)) < std::fabs(b.YB(ky)) || std::isnan(b.YB(ky))) ky = i;
+  if (binned) {
+    if (RELN > 0) kx = ky = G[RELTOP - 1] + 1;
+    for (int i = RELTOP - 1; RELN > 0 && i >= RELAT; --i) {
+      const int v = G[i] + 1;
+      if (std::fabs(b.XB(v)) < std::fabs(b.XB(kx))) kx = v;
+      if (std::fabs(b.YB(v)) < std::fabs(b.YB(ky))) ky = v;
+    }
+  } else {
+    for (int i = 2; i <= NV; ++i) {
+      if (std::fabs(b.XB(i)) < std::fabs(b.XB(kx)) || std::isnan(b.XB(kx))) kx = i;
+      if (std::fabs(b.YB(i)) < std::fabs(b.YB(ky)) || std::isnan(b.YB(ky))) ky = i;
+    }
   }
   auto add = [&](int k) {
     ++n;
@@ -534,6 +620,107 @@ void INDEX_BOUNDARY(double WX0, double WX1, double WY0, double WY1) {
   ix.NBP1 = b.NBP(1);
   ix.NBPN = b.NBP(b.NB);
   ix.VALID = 1;
+}
+
+}  // namespace
+
+void INDEX_BOUNDARY(double WX0, double WX1, double WY0, double WY1) {
+  build(WX0, WX1, WY0, WY1, -1);
+}
+
+void INDEX_BOUNDARY(double WX0, double WX1, double WY0, double WY1, int COL) {
+  build(WX0, WX1, WY0, WY1, COL);
+}
+
+void BIN_BOUNDARY_COLUMNS(int N, const double* LO, const double* HI, double C, int NSHIFT) {
+  ColumnBins& c = XBINS;
+  const common::BoundSet& b = common::BOUNDSET;
+  c.VALID = 0;
+  if (N < 1 || N > MAXXBIN || NSHIFT < 0) return;
+  if (b.NB < 1 || b.NB > common::MAXNB) return;
+  bool whole;
+  const long NV = line_vertices(whole);
+  if (NV > common::MAXBV || NV < 2 || !whole) return;
+  const float* X = b.XB.at(1);
+  const float* Y = b.YB.at(1);
+  // The extremes, and whether every vertex of an edge is finite.
+  long NE = 0;
+  bool finite = true;
+  int kxmin = -1, kxmax = -1, kymin = -1, kymax = -1, kplo = -1, kphi = -1;
+  each_edge([&](int k) {
+    for (int v = k; v <= k + 1; ++v) {
+      if (!(std::isfinite(X[v]) && std::isfinite(Y[v]))) finite = false;
+      if (kxmin < 0 || X[v] < X[kxmin]) kxmin = v;
+      if (kxmax < 0 || X[v] > X[kxmax]) kxmax = v;
+      if (kymin < 0 || Y[v] < Y[kymin]) kymin = v;
+      if (kymax < 0 || Y[v] > Y[kymax]) kymax = v;
+    }
+    ++NE;
+    const int vl = X[k] < X[k + 1] ? k : k + 1, vh = X[k] < X[k + 1] ? k + 1 : k;
+    if (X[vl] < X[vh]) {
+      if (kplo < 0 || X[vl] < X[kplo]) kplo = vl;
+      if (kphi < 0 || X[vh] > X[kphi]) kphi = vh;
+    }
+  });
+  if (NE == 0 || !finite) return;
+  // How far a vertex can have moved from its place less the shift: at most one
+  // rounding of a value no larger than A + 2 C for each of up to 2 NSHIFT + 1 shifts;
+  // twice that is taken.
+  const double A = std::max(std::fabs(X[kxmin]), std::fabs(X[kxmax]));
+  const double DRIFT =
+      (2.0 * NSHIFT + 2.0) * 2.0 * ULP * (A + 2.0 * std::fabs(C)) + 1.0e-30;
+  if (!std::isfinite(DRIFT)) return;
+  for (int i = 0; i < N; ++i) {
+    if (!(LO[i] <= HI[i])) return;
+  }
+  // Counted, then filled in storage order, at the end of SLIST.
+  long total = 0;
+  for (int i = 0; i <= N; ++i) c.FIRST[i] = 0;
+  each_edge([&](int k) {
+    const double mn = std::min(X[k], X[k + 1]), mx = std::max(X[k], X[k + 1]);
+    for (int i = 0; i < N; ++i) {
+      if (mn <= HI[i] + DRIFT && mx >= LO[i] - DRIFT) {
+        ++c.FIRST[i + 1];
+        ++total;
+      }
+    }
+  });
+  if (total > common::MAXBE / 4) return;
+  for (int i = 1; i <= N; ++i) c.FIRST[i] += c.FIRST[i - 1];
+  int* L = common::BINDEX.SLIST.at(0) + (common::MAXBE - total);
+  int next[MAXXBIN];
+  for (int i = 0; i < N; ++i) next[i] = c.FIRST[i];
+  each_edge([&](int k) {
+    const double mn = std::min(X[k], X[k + 1]), mx = std::max(X[k], X[k + 1]);
+    for (int i = 0; i < N; ++i) {
+      if (mn <= HI[i] + DRIFT && mx >= LO[i] - DRIFT) L[next[i]++] = k;
+    }
+  });
+  c.N = N;
+  c.NB = b.NB;
+  c.NBP1 = b.NBP(1);
+  c.NBPN = b.NBP(b.NB);
+  c.NV = NV;
+  c.NE = NE;
+  c.NXL = total;
+  c.KXMIN = kxmin;
+  c.KXMAX = kxmax;
+  c.KYMIN = kymin;
+  c.KYMAX = kymax;
+  c.KPXLO = kplo;
+  c.KPXHI = kphi;
+  c.VALID = 1;
+}
+
+void DROP_BOUNDARY_COLUMNS() { XBINS.VALID = 0; }
+
+bool WINDOW_EDGES(double X0, double X1, double Y0, const int*& LIST, int& N) {
+  const common::BoundIndex& ix = common::BINDEX;
+  if (!INDEX_MATCHES() || RELN < 0) return false;
+  if (!(ix.WX0 <= X0 && X1 <= ix.WX1 && ix.WY0 <= Y0)) return false;
+  LIST = ix.SLIST.at(0) + RELAT;
+  N = RELN;
+  return true;
 }
 
 }  // namespace drawing

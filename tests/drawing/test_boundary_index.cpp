@@ -378,4 +378,84 @@ TEST_F(BoundaryIndex, ChangedLinesWithoutANewIndex) {
   }
 }
 
+// The sheet loop's use: edges listed once per column of sheets in the lines' first
+// frame, then each sheet shifts the lines (every vertex by one value, rounded), builds
+// its index from its column's edges alone and shifts them back. Lattice lines far from
+// the origin, so that each shift rounds; every answer in and round each window is the
+// walk's, and the edges offered for a window hold every edge that reaches it.
+TEST_F(BoundaryIndex, ColumnListsOfShiftedSheets) {
+  const float off = 3.0e4f, step = 0.37f;
+  const int NCOL = 4, NROW = 3;
+  const float wx = 7.3f, wy = 9.1f;  // a sheet, from the first at (off, off)
+  const double pad = 1.5;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(seed);
+    std::vector<Line> lines = lattice_lines(seed);
+    for (Line& l : lines) {
+      for (auto& [x, y] : l) {
+        x = off + step * x;
+        y = off + step * y;
+      }
+    }
+    set_boundary(lines);
+    common::BoundSet& b = BOUNDSET;
+    int NV = 0;
+    for (int l = 1; l <= b.NB; ++l) NV += b.NBP(l);
+    double LO[NCOL], HI[NCOL], C = 0.0;
+    auto shift_of = [&](int n, float w) { return off + static_cast<float>(n) * w; };
+    for (int c = 0; c < NCOL; ++c) {
+      const double cx = shift_of(c, wx);
+      LO[c] = -pad + cx;
+      HI[c] = wx + pad + cx;
+      C = std::max(C, std::fabs(cx));
+    }
+    drawing::BIN_BOUNDARY_COLUMNS(NCOL, LO, HI, C, NCOL * NROW);
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<float> u(-2.0f, 10.0f);
+    for (int row = 0; row < NROW; ++row) {
+      for (int col = 0; col < NCOL; ++col) {
+        const float cx = shift_of(col, wx), cy = shift_of(row, wy);
+        for (int k = 1; k <= NV; ++k) {
+          b.XB(k) -= cx;
+          b.YB(k) -= cy;
+        }
+        drawing::INDEX_BOUNDARY(-pad, wx + pad, -pad, wy + pad, col);
+        ASSERT_TRUE(drawing::BOUNDARY_INDEXED());
+        // Every edge whose x-range meets the window and that reaches its bottom is
+        // offered.
+        const int* E = nullptr;
+        int N = 0;
+        ASSERT_TRUE(drawing::WINDOW_EDGES(-pad, wx + pad, -pad, E, N));
+        std::vector<char> offered(NV + 1, 0);
+        for (int e = 0; e < N; ++e) offered[E[e]] = 1;
+        int k0 = 0;
+        for (int l = 1; l <= b.NB; ++l) {
+          for (int k = k0; k + 1 < k0 + b.NBP(l); ++k) {
+            const float mn = std::min(b.XB(k + 1), b.XB(k + 2));
+            const float mx = std::max(b.XB(k + 1), b.XB(k + 2));
+            if (mn <= wx + pad && mx >= -pad && std::max(b.YB(k + 1), b.YB(k + 2)) >= -pad) {
+              ASSERT_TRUE(offered[k]) << "edge " << k;
+            }
+          }
+          k0 += b.NBP(l);
+        }
+        for (int q = 0; q < 400; ++q) {
+          ASSERT_NO_FATAL_FAILURE(expect_point(u(gen), u(gen)));
+          ASSERT_NO_FATAL_FAILURE(expect_segment(u(gen), u(gen), u(gen), u(gen)));
+        }
+        for (int k = 1; k <= NV; ++k) {
+          b.XB(k) += cx;
+          b.YB(k) += cy;
+        }
+        drawing::DROP_BOUNDARY_INDEX();
+      }
+    }
+    // A build without the lists drops them: the next sheet visits every edge again.
+    drawing::INDEX_BOUNDARY();
+    drawing::INDEX_BOUNDARY(-pad, wx + pad, -pad, wy + pad, 0);
+    ASSERT_TRUE(drawing::BOUNDARY_INDEXED());
+    for (int q = 0; q < 200; ++q) ASSERT_NO_FATAL_FAILURE(expect_point(u(gen), u(gen)));
+  }
+}
+
 }  // namespace

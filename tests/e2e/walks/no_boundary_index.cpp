@@ -9,6 +9,10 @@ namespace drawing {
 
 void INDEX_BOUNDARY() { common::BINDEX.VALID = 0; }
 void INDEX_BOUNDARY(double, double, double, double) { common::BINDEX.VALID = 0; }
+void INDEX_BOUNDARY(double, double, double, double, int) { common::BINDEX.VALID = 0; }
+void BIN_BOUNDARY_COLUMNS(int, const double*, const double*, double, int) {}
+void DROP_BOUNDARY_COLUMNS() {}
+bool WINDOW_EDGES(double, double, double, const int*&, int&) { return false; }
 void DROP_BOUNDARY_INDEX() { common::BINDEX.VALID = 0; }
 bool BOUNDARY_INDEXED() { return false; }
 
