@@ -25,6 +25,22 @@ namespace contour_map {
 
 using namespace common;
 
+namespace {
+
+// Moves the NBT boundary vertices by (DX, DY): one loop over plain storage, its bounds
+// checked once. Adding the negated shift gives the same bits as subtracting it.
+void MOVE_BOUNDARY(BoundSet& b, int NBT, float DX, float DY) {
+  float* XB = &b.XB(1);
+  float* YB = &b.YB(1);
+  (void)b.XB(NBT);
+  for (int k = 0; k < NBT; ++k) {
+    XB[k] += DX;
+    YB[k] += DY;
+  }
+}
+
+}  // namespace
+
 void SHIFT_INTO_SHEET(int NP, const DriverState& d) {
   PointSet& p = POINTSET;
   FaultSet& f = FAULTSET;
@@ -67,17 +83,7 @@ void SHIFT_INTO_SHEET(int NP, const DriverState& d) {
     p.X(k) -= X0;
     p.Y(k) -= Y0;
   }
-  if (b.NB > 0 && d.NBT > 0) {
-    // Every vertex by the same value: a loop over plain storage, checked once.
-    const float cx = SCALE * X0, cy = SCALE * Y0;
-    float* XB = &b.XB(1);
-    float* YB = &b.YB(1);
-    (void)b.XB(d.NBT);
-    for (int k = 0; k < d.NBT; ++k) {
-      XB[k] -= cx;
-      YB[k] -= cy;
-    }
-  }
+  if (b.NB > 0 && d.NBT > 0) MOVE_BOUNDARY(b, d.NBT, -(SCALE * X0), -(SCALE * Y0));
   if (f.NF > 0) {
     for (int k = 1; k <= f.NVC(f.NF); ++k) {
       f.XF(k) -= X0;
@@ -117,16 +123,7 @@ void SHIFT_BACK(int NP, const DriverState& d) {
       f.YF(k) += Y0;
     }
   }
-  if (b.NB > 0 && d.NBT > 0) {
-    const float cx = SCALE * X0, cy = SCALE * Y0;
-    float* XB = &b.XB(1);
-    float* YB = &b.YB(1);
-    (void)b.XB(d.NBT);
-    for (int k = 0; k < d.NBT; ++k) {
-      XB[k] += cx;
-      YB[k] += cy;
-    }
-  }
+  if (b.NB > 0 && d.NBT > 0) MOVE_BOUNDARY(b, d.NBT, SCALE * X0, SCALE * Y0);
   drawing::DROP_BOUNDARY_INDEX();
   surface::INDEX_POINTS();
 }
