@@ -35,15 +35,21 @@ inline contour_map::WorkSplit COUNT_POINTS(int& np) {
   return contour_map::SPLIT_WORK(np);
 }
 
-// The driver's steps before the sheets: points, faults, working frame, radius, boundary
-// scaling, extent and origin, fit (or restore) and save file.
-inline void FIT_PHASE(int& np, contour_map::WorkSplit& w, contour_map::DriverState& d) {
+// The driver's steps before the fit: points, faults, working frame, radius, boundary
+// scaling, extent and origin.
+inline void BEFORE_FIT(int& np, contour_map::WorkSplit& w, contour_map::DriverState& d) {
   contour_map::READ_POINTS(np, w.IDP, d);
   contour_map::READ_SCALE_AND_FAULTS(d);
   contour_map::WORKING_FRAME(np, d, true);
   contour_map::CHOOSE_RADIUS(np, w.IPERM, d);
   contour_map::SCALE_BOUNDARIES(d);
   contour_map::EXTENT_AND_ORIGIN(d);
+}
+
+// The driver's steps before the sheets: those before the fit, the fit (or restore) and
+// the save file.
+inline void FIT_PHASE(int& np, contour_map::WorkSplit& w, contour_map::DriverState& d) {
+  BEFORE_FIT(np, w, d);
   contour_map::FIT_OR_RESTORE(np, w.IPERM, d);
   contour_map::WRITE_SAVE_FILE(np, d);
 }

@@ -206,12 +206,7 @@ Result run_fit(const DataSet& ds, int nsecr, double rfac, bool evaluate = true) 
     int np = 0;
     contour_map::WorkSplit w = bench::COUNT_POINTS(np);
     contour_map::DriverState& d = contour_map::DRIVER;
-    contour_map::READ_POINTS(np, w.IDP, d);
-    contour_map::READ_SCALE_AND_FAULTS(d);
-    contour_map::WORKING_FRAME(np, d, true);
-    contour_map::CHOOSE_RADIUS(np, w.IPERM, d);
-    contour_map::SCALE_BOUNDARIES(d);
-    contour_map::EXTENT_AND_ORIGIN(d);
+    bench::BEFORE_FIT(np, w, d);
     res.nsecr = d.NSECR;
     res.RS = RADIUS.RS;
     const auto t0 = Clock::now();

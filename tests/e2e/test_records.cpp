@@ -65,23 +65,34 @@ struct Program {
 const Program kContourMap{"CONTOUR_MAP", CONTOUR_MAP_EXE};
 const Program kPointValues{"POINT_VALUES", POINT_VALUES_EXE};
 
+// Each input of each program, with the save switch that makes the program read it.
+struct InputCase {
+  Program program;
+  const char* file;
+  int isave;
+};
+
+std::vector<InputCase> every_input() {
+  return {{kContourMap, "VELDA.PAR", 2}, {kContourMap, "pts.dat", 2},
+          {kContourMap, "fit.sav", 1},   {kPointValues, "VELDA.PAR", 2},
+          {kPointValues, "pts.dat", 2},  {kPointValues, "fit.sav", 1},
+          {kPointValues, "datain.dat", 2}};
+}
+
+// Writes the run's files and takes the case's input away.
+void write_inputs_without(const RunDir& d, const InputCase& c) {
+  d.write("VELDA.PAR", par(c.isave, c.isave == 1 ? "\n\n" : "skip\n0\n-15\n"));
+  d.write("pts.dat", kPoints);
+  d.write("fit.sav", kSave);
+  d.write("datain.dat", "1\n5 5\n");
+  fs::remove(d.path() / c.file);
+}
+
 TEST(RecordRun, EndlessRecordIsRefusedAtOnce) {
-  struct Case {
-    Program program;
-    const char* file;  // a symbolic link to the endless device
-    int isave;
-  };
-  for (const Case& c : {Case{kContourMap, "VELDA.PAR", 2}, Case{kContourMap, "pts.dat", 2},
-                        Case{kContourMap, "fit.sav", 1}, Case{kPointValues, "VELDA.PAR", 2},
-                        Case{kPointValues, "pts.dat", 2}, Case{kPointValues, "fit.sav", 1},
-                        Case{kPointValues, "datain.dat", 2}}) {
+  for (const InputCase& c : every_input()) {
     SCOPED_TRACE(std::string(c.program.name) + " " + c.file);
     RunDir d;
-    d.write("VELDA.PAR", par(c.isave, c.isave == 1 ? "\n\n" : "skip\n0\n-15\n"));
-    d.write("pts.dat", kPoints);
-    d.write("fit.sav", kSave);
-    d.write("datain.dat", "1\n5 5\n");
-    fs::remove(d.path() / c.file);
+    write_inputs_without(d, c);
     fs::create_symlink("/dev/zero", d.path() / c.file);
     RunResult r = run_capped(d, c.program.exe);
     EXPECT_EQ(r.status, 13);
@@ -159,22 +170,10 @@ TEST(RecordRun, LongListWithinTheLimitIsRead) {
 
 // A missing input file is created empty by its opening; its first read says so.
 TEST(RecordRun, EmptyInputFileSaysSo) {
-  struct Case {
-    Program program;
-    const char* file;  // left missing
-    int isave;
-  };
-  for (const Case& c : {Case{kContourMap, "VELDA.PAR", 2}, Case{kContourMap, "pts.dat", 2},
-                        Case{kContourMap, "fit.sav", 1}, Case{kPointValues, "VELDA.PAR", 2},
-                        Case{kPointValues, "pts.dat", 2}, Case{kPointValues, "fit.sav", 1},
-                        Case{kPointValues, "datain.dat", 2}}) {
+  for (const InputCase& c : every_input()) {
     SCOPED_TRACE(std::string(c.program.name) + " " + c.file);
     RunDir d;
-    d.write("VELDA.PAR", par(c.isave, c.isave == 1 ? "\n\n" : "skip\n0\n-15\n"));
-    d.write("pts.dat", kPoints);
-    d.write("fit.sav", kSave);
-    d.write("datain.dat", "1\n5 5\n");
-    fs::remove(d.path() / c.file);
+    write_inputs_without(d, c);
     RunResult r = d.run(c.program.exe);
     EXPECT_EQ(r.status, 12);
     EXPECT_EQ(r.err, std::string(c.program.name) + ": error 12: end of file during read: file \"" +
