@@ -68,6 +68,17 @@ namespace {
 // evaluation; between two and four to the radius the benchmark hardly tells apart.
 constexpr double kBucketsPerRadius = 3.0;
 
+// Scratch of SURFACE_AT: a run of terms whose logarithms are taken in one batch. A few
+// hundred cover most evaluations in one run.
+constexpr int kTermRun = 256;
+struct TermRun {
+  double T[kTermRun];     // fault-lengthened squared distance
+  double U[kTermRun];     // T / RS2
+  double LOGU[kTermRun];  // its logarithm
+  double DA[kTermRun];    // the point's coefficient
+};
+TermRun RUN;
+
 // Column and row of the bucket of a coordinate, clamped to the grid. Both are
 // non-decreasing functions of the coordinate, which is what makes the search of an
 // evaluation find every point that its box test can pass.
@@ -264,21 +275,38 @@ void SURFACE_AT(float PX, float PY, float& PZ) {
   for (int k = ix.FIRST(NB + 1); k < ix.FIRST(NB + 2); ++k, ++nmarked) mark(LIST[k]);
 
   // The sum over the marked points in increasing number, each term as the scan forms it.
+  // The distances of a run of terms are taken first, then their logarithms in one batch
+  // (the costly part, which takes several at a time), then the terms are added in order.
   double sum = static_cast<double>(p.ZMEAN);
   if (nmarked > 0) {
+    double* T = RUN.T;
+    double* U = RUN.U;
+    double* LOGU = RUN.LOGU;
+    double* DA = RUN.DA;
+    int n = 0;
+    auto add_run = [&] {
+      common::det_log_batch(U, LOGU, n);
+      for (int j = 0; j < n; ++j) sum += DA[j] * KERNEL_OF(T[j], U[j], LOGU[j]);
+      n = 0;
+    };
     const int nw = (p.NP + 4095) >> 12;
     for (int s = 0; s < nw; ++s) {
       for (std::uint64_t ws = MARKW[s]; ws != 0; ws &= ws - 1) {
         const int w = (s << 6) + std::countr_zero(ws);
         for (std::uint64_t bits = MARK[w]; bits != 0; bits &= bits - 1) {
           const int i = (w << 6) + std::countr_zero(bits) + 1;
-          double K;
-          if (KERNEL_TERM(PX, PY, p.X(i), p.Y(i), K)) sum += p.DA(i) * K;
+          double t;
+          if (!KERNEL_DISTANCE(PX, PY, p.X(i), p.Y(i), t)) continue;
+          T[n] = t;
+          U[n] = t / RS2;
+          DA[n] = p.DA(i);
+          if (++n == kTermRun) add_run();
         }
         MARK[w] = 0;
       }
       MARKW[s] = 0;
     }
+    add_run();
   }
   PZ = static_cast<float>(sum);
 }
