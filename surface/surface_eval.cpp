@@ -68,16 +68,48 @@ namespace {
 // evaluation; between two and four to the radius the benchmark hardly tells apart.
 constexpr double kBucketsPerRadius = 3.0;
 
-// Scratch of SURFACE_AT: a run of terms whose logarithms are taken in one batch. A few
-// hundred cover most evaluations in one run.
+// Scratch of SURFACE_AT. The marking leaves the squared distance of each point that it
+// passes; the sum then gathers a run of terms whose logarithms are taken in one batch (a
+// few hundred cover most evaluations in one run).
 constexpr int kTermRun = 256;
-struct TermRun {
-  double T[kTermRun];     // fault-lengthened squared distance
-  double U[kTermRun];     // T / RS2
-  double LOGU[kTermRun];  // its logarithm
-  double DA[kTermRun];    // the point's coefficient
+struct EvalScratch {
+  double D2[common::MAXPT];  // point i at D2[i - 1]; not a number where not tested
+  double T[kTermRun];        // fault-lengthened squared distance
+  double U[kTermRun];        // T / RS2
+  double LOGU[kTermRun];     // its logarithm
+  double DA[kTermRun];       // the point's coefficient, then the term
 };
-TermRun RUN;
+EvalScratch EVAL;
+
+using v2d = double __attribute__((vector_size(16)));
+
+// The terms of a run added to SUM in order: U = T / RS2 and DA K(U), two at a time by the
+// same operations as KERNEL_TERM, the sum one by one.
+void ADD_RUN(int n, double RS2, double& sum) {
+  EvalScratch& e = EVAL;
+  const v2d rs2 = {RS2, RS2};
+  int j = 0;
+  for (; j + 2 <= n; j += 2) {
+    v2d t;
+    std::memcpy(&t, e.T + j, sizeof t);
+    const v2d u = t / rs2;
+    std::memcpy(e.U + j, &u, sizeof u);
+  }
+  for (; j < n; ++j) e.U[j] = e.T[j] / RS2;
+  common::det_log_batch(e.U, e.LOGU, n);
+  for (j = 0; j + 2 <= n; j += 2) {
+    v2d t, u, l, da;
+    std::memcpy(&t, e.T + j, sizeof t);
+    std::memcpy(&u, e.U + j, sizeof u);
+    std::memcpy(&l, e.LOGU + j, sizeof l);
+    std::memcpy(&da, e.DA + j, sizeof da);
+    const v2d k = t == 0.0 ? v2d{1.0, 1.0} : (1.0 - u) + u * l;
+    da = da * k;
+    std::memcpy(e.DA + j, &da, sizeof da);
+  }
+  for (; j < n; ++j) e.DA[j] = e.DA[j] * KERNEL_OF(e.T[j], e.U[j], e.LOGU[j]);
+  for (j = 0; j < n; ++j) sum += e.DA[j];
+}
 
 // Column and row of the bucket of a coordinate, clamped to the grid. Both are
 // non-decreasing functions of the coordinate, which is what makes the search of an
@@ -247,67 +279,79 @@ void SURFACE_AT(float PX, float PY, float& PZ) {
   const int r1 = BUCKET_OF((py + RS) + sy, ix.YLO, ix.H, ix.NBY);
 
   // Mark the points of these buckets that lie within the radius, by the same test as
-  // the sum's own (the marks follow the bucket order, the sum the point order).
+  // the sum's own, and keep their squared distances (the marks follow the bucket order,
+  // the sum the point order). A word of MARK holds 64 points; a bit of the summary SW
+  // stands for 2^SHIFT words, so that SW covers every point in one register.
+  EvalScratch& e = EVAL;
   std::uint64_t* MARK = ix.MARK.at(0);
-  std::uint64_t* MARKW = ix.MARKW.at(0);
-  auto mark = [&](int i) {
-    const int w = (i - 1) >> 6;
-    MARK[w] |= std::uint64_t{1} << ((i - 1) & 63);
-    MARKW[w >> 6] |= std::uint64_t{1} << (w & 63);
-  };
+  const int NP = p.NP;
+  const int nwords = (NP + 63) >> 6;
+  int SHIFT = 0;
+  while (((nwords - 1) >> SHIFT) >= 64) ++SHIFT;
+  std::uint64_t SW = 0;
   const int* LIST = ix.LIST.at(1) - 1;
   const float* XL = ix.XL.at(1) - 1;
   const float* YL = ix.YL.at(1) - 1;
-  int nmarked = 0;
   for (int r = r0; r <= r1; ++r) {
     const int kb = ix.FIRST(r * ix.NBX + c0 + 1), ke = ix.FIRST(r * ix.NBX + c1 + 2);
     for (int k = kb; k < ke; ++k) {
       const double dx = px - static_cast<double>(XL[k]);
-      if (std::fabs(dx) > RS) continue;
       const double dy = py - static_cast<double>(YL[k]);
-      if (std::fabs(dy) > RS) continue;
-      if (dx * dx + dy * dy > RS2) continue;
-      mark(LIST[k]);
-      ++nmarked;
+      const double d2 = dx * dx + dy * dy;
+      // The tests of KERNEL_DISTANCE without branches: which points pass is hard to
+      // foresee.
+      const bool in = !(std::fabs(dx) > RS) & !(std::fabs(dy) > RS) & !(d2 > RS2);
+      const int i = LIST[k] - 1;
+      e.D2[i] = d2;
+      MARK[i >> 6] |= static_cast<std::uint64_t>(in) << (i & 63);
+      SW |= static_cast<std::uint64_t>(in) << ((i >> 6) >> SHIFT);
     }
   }
+  // The points with a coordinate that is not a number or infinite take the whole test.
   const int NB = ix.NBX * ix.NBY;
-  for (int k = ix.FIRST(NB + 1); k < ix.FIRST(NB + 2); ++k, ++nmarked) mark(LIST[k]);
+  for (int k = ix.FIRST(NB + 1); k < ix.FIRST(NB + 2); ++k) {
+    const int i = LIST[k] - 1;
+    e.D2[i] = NAN;
+    MARK[i >> 6] |= std::uint64_t{1} << (i & 63);
+    SW |= std::uint64_t{1} << ((i >> 6) >> SHIFT);
+  }
 
   // The sum over the marked points in increasing number, each term as the scan forms it.
-  // The distances of a run of terms are taken first, then their logarithms in one batch
-  // (the costly part, which takes several at a time), then the terms are added in order.
+  // The distances of a run of terms are gathered first, then the run is summed (its
+  // logarithms, the costly part, in one batch).
   double sum = static_cast<double>(p.ZMEAN);
-  if (nmarked > 0) {
-    double* T = RUN.T;
-    double* U = RUN.U;
-    double* LOGU = RUN.LOGU;
-    double* DA = RUN.DA;
-    int n = 0;
-    auto add_run = [&] {
-      common::det_log_batch(U, LOGU, n);
-      for (int j = 0; j < n; ++j) sum += DA[j] * KERNEL_OF(T[j], U[j], LOGU[j]);
-      n = 0;
-    };
-    const int nw = (p.NP + 4095) >> 12;
-    for (int s = 0; s < nw; ++s) {
-      for (std::uint64_t ws = MARKW[s]; ws != 0; ws &= ws - 1) {
-        const int w = (s << 6) + std::countr_zero(ws);
-        for (std::uint64_t bits = MARK[w]; bits != 0; bits &= bits - 1) {
-          const int i = (w << 6) + std::countr_zero(bits) + 1;
-          double t;
+  const bool faults = common::FAULTSET.NF != 0;
+  int n = 0;
+  for (std::uint64_t sb = SW; sb != 0; sb &= sb - 1) {
+    const int w0 = std::countr_zero(sb) << SHIFT;
+    const int w1 = std::min(nwords, w0 + (1 << SHIFT));
+    for (int w = w0; w < w1; ++w) {
+      for (std::uint64_t bits = MARK[w]; bits != 0; bits &= bits - 1) {
+        const int i = (w << 6) + std::countr_zero(bits) + 1;
+        const double d2 = e.D2[i - 1];
+        double t;
+        if (std::isnan(d2)) {
           if (!KERNEL_DISTANCE(PX, PY, p.X(i), p.Y(i), t)) continue;
-          T[n] = t;
-          U[n] = t / RS2;
-          DA[n] = p.DA(i);
-          if (++n == kTermRun) add_run();
+        } else {
+          // What KERNEL_DISTANCE does after its first tests, which the marking made.
+          t = 0.0;
+          if (faults) {
+            FAULT_PATH(px, py, static_cast<double>(p.X(i)), static_cast<double>(p.Y(i)), t);
+          }
+          if (d2 > t) t = d2;
+          if (t > RS2) continue;
         }
-        MARK[w] = 0;
+        e.T[n] = t;
+        e.DA[n] = p.DA(i);
+        if (++n == kTermRun) {
+          ADD_RUN(n, RS2, sum);
+          n = 0;
+        }
       }
-      MARKW[s] = 0;
+      MARK[w] = 0;
     }
-    add_run();
   }
+  ADD_RUN(n, RS2, sum);
   PZ = static_cast<float>(sum);
 }
 
