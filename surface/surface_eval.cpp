@@ -81,34 +81,77 @@ struct EvalScratch {
 };
 EvalScratch EVAL;
 
-using v2d = double __attribute__((vector_size(16)));
+template <int W>
+struct Lanes;
+template <>
+struct Lanes<2> {
+  using d = double __attribute__((vector_size(16)));
+};
+template <>
+struct Lanes<4> {
+  using d = double __attribute__((vector_size(32)));
+};
 
-// The terms of a run added to SUM in order: U = T / RS2 and DA K(U), two at a time by the
-// same operations as KERNEL_TERM, the sum one by one.
-void ADD_RUN(int n, double RS2, double& sum) {
-  EvalScratch& e = EVAL;
-  const v2d rs2 = {RS2, RS2};
+// U = T / RS2 for the first n entries of the run, W at a time.
+template <int W>
+[[gnu::always_inline]] inline void QUOTIENTS(EvalScratch& e, int n, double RS2) {
+  using vd = typename Lanes<W>::d;
+  vd rs2;
+  for (int l = 0; l < W; ++l) rs2[l] = RS2;
   int j = 0;
-  for (; j + 2 <= n; j += 2) {
-    v2d t;
+  for (; j + W <= n; j += W) {
+    vd t;
     std::memcpy(&t, e.T + j, sizeof t);
-    const v2d u = t / rs2;
+    const vd u = t / rs2;
     std::memcpy(e.U + j, &u, sizeof u);
   }
   for (; j < n; ++j) e.U[j] = e.T[j] / RS2;
-  common::det_log_batch(e.U, e.LOGU, n);
-  for (j = 0; j + 2 <= n; j += 2) {
-    v2d t, u, l, da;
+}
+
+// DA becomes the term DA K(U), W at a time, as KERNEL_TERM and the sum form it.
+template <int W>
+[[gnu::always_inline]] inline void TERMS(EvalScratch& e, int n) {
+  using vd = typename Lanes<W>::d;
+  vd one;
+  for (int l = 0; l < W; ++l) one[l] = 1.0;
+  int j = 0;
+  for (; j + W <= n; j += W) {
+    vd t, u, g, da;
     std::memcpy(&t, e.T + j, sizeof t);
     std::memcpy(&u, e.U + j, sizeof u);
-    std::memcpy(&l, e.LOGU + j, sizeof l);
+    std::memcpy(&g, e.LOGU + j, sizeof g);
     std::memcpy(&da, e.DA + j, sizeof da);
-    const v2d k = t == 0.0 ? v2d{1.0, 1.0} : (1.0 - u) + u * l;
+    const vd k = t == 0.0 ? one : (1.0 - u) + u * g;
     da = da * k;
     std::memcpy(e.DA + j, &da, sizeof da);
   }
   for (; j < n; ++j) e.DA[j] = e.DA[j] * KERNEL_OF(e.T[j], e.U[j], e.LOGU[j]);
-  for (j = 0; j < n; ++j) sum += e.DA[j];
+}
+
+void QUOTIENTS_2(int n, double RS2) { QUOTIENTS<2>(EVAL, n, RS2); }
+void TERMS_2(int n) { TERMS<2>(EVAL, n); }
+__attribute__((target("avx2"))) void QUOTIENTS_4(int n, double RS2) {
+  QUOTIENTS<4>(EVAL, n, RS2);
+}
+__attribute__((target("avx2"))) void TERMS_4(int n) { TERMS<4>(EVAL, n); }
+
+// The terms of a run added to SUM in order: U = T / RS2 and DA K(U), several at a time
+// by the same operations as KERNEL_TERM, the sum one by one.
+void ADD_RUN(int n, double RS2, double& sum) {
+  EvalScratch& e = EVAL;
+  const bool four = common::det_log_four_lanes();
+  if (four) {
+    QUOTIENTS_4(n, RS2);
+  } else {
+    QUOTIENTS_2(n, RS2);
+  }
+  common::det_log_batch(e.U, e.LOGU, n);
+  if (four) {
+    TERMS_4(n);
+  } else {
+    TERMS_2(n);
+  }
+  for (int j = 0; j < n; ++j) sum += e.DA[j];
 }
 
 // Column and row of the bucket of a coordinate, clamped to the grid. Both are
