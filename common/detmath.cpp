@@ -398,24 +398,37 @@ template <int W>
   std::memcpy(Y, &y, sizeof y);
 }
 
-void LOG_BATCH_2(const double* X, double* Y, int N) {
+// The last few arguments take the lanes with 1.5 beside them, a common argument.
+template <int W>
+[[gnu::always_inline]] inline void LOG_BATCH(const double* X, double* Y, int N) {
   int i = 0;
-  for (; i + 2 <= N; i += 2) LOG_LANES<2>(X + i, Y + i);
-  for (; i < N; ++i) Y[i] = det_log(X[i]);
+  for (; i + W <= N; i += W) LOG_LANES<W>(X + i, Y + i);
+  if (i < N) {
+    double x[W], y[W];
+    for (int l = 0; l < W; ++l) x[l] = i + l < N ? X[i + l] : 1.5;
+    LOG_LANES<W>(x, y);
+    for (int l = 0; i + l < N; ++l) Y[i + l] = y[l];
+  }
 }
 
+void LOG_BATCH_2(const double* X, double* Y, int N) { LOG_BATCH<2>(X, Y, N); }
+
 __attribute__((target("avx2"))) void LOG_BATCH_4(const double* X, double* Y, int N) {
-  int i = 0;
-  for (; i + 4 <= N; i += 4) LOG_LANES<4>(X + i, Y + i);
-  for (; i < N; ++i) Y[i] = det_log(X[i]);
+  LOG_BATCH<4>(X, Y, N);
 }
 
 }  // namespace
 
+namespace {
+int LANE_LIMIT = 4;
+}  // namespace
+
 bool det_log_four_lanes() {
-  static const bool four = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
-  return four;
+  static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+  return avx2 && LANE_LIMIT >= 4;
 }
+
+void det_log_limit_lanes(int LANES) { LANE_LIMIT = LANES; }
 
 void det_log_batch(const double* X, double* Y, int N, int LANES) {
   if (LANES != 2 && det_log_four_lanes()) {

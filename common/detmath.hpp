@@ -22,8 +22,13 @@ double det_acos(double x);
 // baseline two doubles, 4 four doubles (two where the processor lacks AVX2).
 void det_log_batch(const double* X, double* Y, int N, int LANES = 0);
 
-// True when this processor takes det_log_batch four doubles at a time.
+// True when det_log_batch takes four doubles at a time: the processor has AVX2 and no
+// narrower limit is set.
 bool det_log_four_lanes();
+
+// Limits the width that det_log_batch and det_log_four_lanes choose to LANES (2 or 4,
+// the default), so that tests can take the baseline path on any processor.
+void det_log_limit_lanes(int LANES);
 
 inline float det_log(float x) { return static_cast<float>(det_log(static_cast<double>(x))); }
 inline float det_sin(float x) { return static_cast<float>(det_sin(static_cast<double>(x))); }

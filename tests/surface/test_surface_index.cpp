@@ -1,5 +1,6 @@
 // The surface through the point index against the plain scan of every point: the same
-// bits wherever the query lies, whatever the points, faults and radius.
+// bits wherever the query lies, whatever the points, faults and radius, with the
+// kernels of a run of terms taken four at a time and two at a time.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -54,8 +55,17 @@ float literal_at(float PX, float PY) {
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
-class SurfaceIndex : public surface_test::Areas {
+class SurfaceIndex : public surface_test::Areas, public ::testing::WithParamInterface<int> {
  protected:
+  void SetUp() override {
+    surface_test::Areas::SetUp();
+    common::det_log_limit_lanes(GetParam());
+  }
+  void TearDown() override {
+    common::det_log_limit_lanes(4);
+    surface_test::Areas::TearDown();
+  }
+
   // SURFACE_AT (through the index when there is one) and the full scan give the bits
   // of the plain scan at P.
   static void agree(double x, double y) {
@@ -91,7 +101,7 @@ class SurfaceIndex : public surface_test::Areas {
   }
 };
 
-TEST_F(SurfaceIndex, RandomPointsAndQueries) {
+TEST_P(SurfaceIndex, RandomPointsAndQueries) {
   struct Case {
     int np;
     float rs;
@@ -109,7 +119,7 @@ TEST_F(SurfaceIndex, RandomPointsAndQueries) {
   }
 }
 
-TEST_F(SurfaceIndex, LatticeOnBucketBoundariesAndAtTheRadius) {
+TEST_P(SurfaceIndex, LatticeOnBucketBoundariesAndAtTheRadius) {
   // Points and queries on the integers with RS = 15: buckets 5 wide start at the
   // points' minimum, so both lie on bucket boundaries, and many pairs lie exactly RS
   // apart in x or y, or exactly at the radius (9, 12).
@@ -129,7 +139,7 @@ TEST_F(SurfaceIndex, LatticeOnBucketBoundariesAndAtTheRadius) {
   }
 }
 
-TEST_F(SurfaceIndex, PointsBesideBucketBoundariesAtTheEdgeOfTheBox) {
+TEST_P(SurfaceIndex, PointsBesideBucketBoundariesAtTheEdgeOfTheBox) {
   // Points on, just below and just above the bucket boundaries (multiples of 5 with
   // RS = 15), and queries exactly RS away from each in x or y, or at the radius.
   const double e = std::ldexp(1.0, -10), f = std::ldexp(1.0, -17);
@@ -164,7 +174,7 @@ TEST_F(SurfaceIndex, PointsBesideBucketBoundariesAtTheEdgeOfTheBox) {
   }
 }
 
-TEST_F(SurfaceIndex, PointExactlyAtTheRadiusIsVisited) {
+TEST_P(SurfaceIndex, PointExactlyAtTheRadiusIsVisited) {
   // A point at exactly the radius adds K(1) = 0 times its coefficient: 0 turns a mean
   // of -0 into +0, and an infinite coefficient makes the sum NaN. Leaving the point
   // out, as a bucket search that is not generous enough would, shows in both.
@@ -190,7 +200,7 @@ TEST_F(SurfaceIndex, PointExactlyAtTheRadiusIsVisited) {
   }
 }
 
-TEST_F(SurfaceIndex, TermsAreAddedInPointOrder) {
+TEST_P(SurfaceIndex, TermsAreAddedInPointOrder) {
   // Three terms that cancel only in one order: 1e20 K + K - 1e20 K is 0 in point order,
   // K in the order of the buckets (row 5 first, then row 6 column 5, then column 6).
   std::vector<XY> pts = {{30, 27}, {33, 30}, {27, 30}, {0, 0}};
@@ -208,7 +218,7 @@ TEST_F(SurfaceIndex, TermsAreAddedInPointOrder) {
   ASSERT_NO_FATAL_FAILURE(agree(30, 30));
 }
 
-TEST_F(SurfaceIndex, Faults) {
+TEST_P(SurfaceIndex, Faults) {
   random_points(1500, 1000.0, 5u);
   set_radius(120.0f);
   add_fault({{500, 100}, {500, 500}, {500, 900}}, 0.1f, 1, 1);
@@ -223,7 +233,7 @@ TEST_F(SurfaceIndex, Faults) {
   }
 }
 
-TEST_F(SurfaceIndex, FollowsTheShiftOfASheet) {
+TEST_P(SurfaceIndex, FollowsTheShiftOfASheet) {
   // All points shifted in single precision by a sheet's origin and indexed again, then
   // shifted back and indexed again: the index follows them both ways.
   random_points(2500, 10000.0, 13u);
@@ -245,7 +255,7 @@ TEST_F(SurfaceIndex, FollowsTheShiftOfASheet) {
   ASSERT_NO_FATAL_FAILURE(agree_around(-500.0, 10500.0, 1500, 19u));
 }
 
-TEST_F(SurfaceIndex, DegenerateRadii) {
+TEST_P(SurfaceIndex, DegenerateRadii) {
   struct Case {
     const char* name;
     double rs;
@@ -280,7 +290,7 @@ TEST_F(SurfaceIndex, DegenerateRadii) {
   }
 }
 
-TEST_F(SurfaceIndex, HugeTinyAndNonFiniteCoordinates) {
+TEST_P(SurfaceIndex, HugeTinyAndNonFiniteCoordinates) {
   struct Case {
     const char* name;
     double scale, rs;
@@ -314,7 +324,7 @@ TEST_F(SurfaceIndex, HugeTinyAndNonFiniteCoordinates) {
   }
 }
 
-TEST_F(SurfaceIndex, NoPointsOrOne) {
+TEST_P(SurfaceIndex, NoPointsOrOne) {
   POINTSET.ZMEAN = 2.0f;
   set_radius(5.0f);
   surface::INDEX_POINTS();
@@ -329,7 +339,7 @@ TEST_F(SurfaceIndex, NoPointsOrOne) {
   }
 }
 
-TEST_F(SurfaceIndex, ChangesAfterTheIndexIsBuilt) {
+TEST_P(SurfaceIndex, ChangesAfterTheIndexIsBuilt) {
   random_points(500, 1000.0, 41u);
   set_radius(70.0f);
   surface::INDEX_POINTS();
@@ -351,7 +361,7 @@ TEST_F(SurfaceIndex, ChangesAfterTheIndexIsBuilt) {
   EXPECT_TRUE(surface::POINTS_INDEXED());
 }
 
-TEST_F(SurfaceIndex, MovedPointsWithoutANewIndex) {
+TEST_P(SurfaceIndex, MovedPointsWithoutANewIndex) {
   // Shifting the points and evaluating without INDEX_POINTS is a fault of the caller:
   // debug builds stop with a message, the others fall back to the full scan.
   random_points(300, 1000.0, 59u);
@@ -371,5 +381,8 @@ TEST_F(SurfaceIndex, MovedPointsWithoutANewIndex) {
     ASSERT_NO_FATAL_FAILURE(agree_around(-300.0, 800.0, 200, 61u));
   }
 }
+
+// Four lanes where the processor has them (else two again), and the baseline two.
+INSTANTIATE_TEST_SUITE_P(Lanes, SurfaceIndex, ::testing::Values(4, 2));
 
 }  // namespace
