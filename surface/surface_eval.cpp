@@ -35,9 +35,8 @@ inline bool ALL_FAR_IN_X(const float* X, int j, float PX, float RSF) {
   return (far[0] & far[1] & far[2] & far[3]) != 0;
 }
 
-}  // namespace
-
-void SURFACE_AT_SCAN(float PX, float PY, float& PZ) {
+// The sum of SURFACE_AT_SCAN before its rounding.
+double SCAN_SUM(float PX, float PY) {
   const common::PointSet& p = common::POINTSET;
   double sum = static_cast<double>(p.ZMEAN);
   const int NP = p.NP;
@@ -58,8 +57,12 @@ void SURFACE_AT_SCAN(float PX, float PY, float& PZ) {
     double K;
     if (KERNEL_TERM(PX, PY, p.X(i), p.Y(i), K)) sum += p.DA(i) * K;
   }
-  PZ = static_cast<float>(sum);
+  return sum;
 }
+
+}  // namespace
+
+void SURFACE_AT_SCAN(float PX, float PY, float& PZ) { PZ = static_cast<float>(SCAN_SUM(PX, PY)); }
 
 namespace {
 
@@ -300,11 +303,10 @@ bool POINTS_INDEXED() {
   return ix.VALID == 1 && ix.NPI == common::POINTSET.NP && ix.RSI == common::RADIUS.RS;
 }
 
-void SURFACE_AT(float PX, float PY, float& PZ) {
-  if (!INDEX_SERVES(PX, PY)) {
-    SURFACE_AT_SCAN(PX, PY, PZ);
-    return;
-  }
+void SURFACE_AT(float PX, float PY, float& PZ) { PZ = static_cast<float>(SURFACE_SUM_AT(PX, PY)); }
+
+double SURFACE_SUM_AT(float PX, float PY) {
+  if (!INDEX_SERVES(PX, PY)) return SCAN_SUM(PX, PY);
   common::PointIndex& ix = common::PINDEX;
   const common::PointSet& p = common::POINTSET;
   const double RS = common::RADIUS.RS;
@@ -395,7 +397,7 @@ void SURFACE_AT(float PX, float PY, float& PZ) {
     }
   }
   ADD_RUN(n, RS2, sum);
-  PZ = static_cast<float>(sum);
+  return sum;
 }
 
 namespace {

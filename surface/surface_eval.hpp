@@ -19,6 +19,10 @@ namespace surface {
 // Value of the fitted surface at (PX, PY) into PZ.
 void SURFACE_AT(float PX, float PY, float& PZ);
 
+// The double sum that SURFACE_AT rounds to single precision, for tests that compare the
+// terms to the last bit.
+double SURFACE_SUM_AT(float PX, float PY);
+
 // Builds the index of the points for SURFACE_AT from POINTSET.X, Y, NP and RADIUS.RS as
 // they stand. Costs about one pass over the points; storage is fixed. With no points,
 // or a radius that is not a finite number of at least 0, no index is built.

@@ -28,8 +28,9 @@ using surface_test::XY;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The surface by the plain scan: every point in turn, box test, fault path, kernel.
-float literal_at(float PX, float PY) {
+// The surface by the plain scan, before its rounding to single precision: every point
+// in turn, box test, fault path, kernel.
+double literal_sum(float PX, float PY) {
   const common::PointSet& p = POINTSET;
   const double RS = RADIUS.RS, RS2 = RADIUS.RS2;
   double sum = p.ZMEAN;
@@ -50,10 +51,13 @@ float literal_at(float PX, float PY) {
       sum += p.DA(i) * ((1.0 - u) + u * common::det_log(u));
     }
   }
-  return static_cast<float>(sum);
+  return sum;
 }
 
+float literal_at(float PX, float PY) { return static_cast<float>(literal_sum(PX, PY)); }
+
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 class SurfaceIndex : public surface_test::Areas, public ::testing::WithParamInterface<int> {
  protected:
@@ -67,9 +71,12 @@ class SurfaceIndex : public surface_test::Areas, public ::testing::WithParamInte
   }
 
   // SURFACE_AT (through the index when there is one) and the full scan give the bits
-  // of the plain scan at P.
+  // of the plain scan at P, and so does the double sum before the rounding.
   static void agree(double x, double y) {
     const float PX = static_cast<float>(x), PY = static_cast<float>(y);
+    const double want_sum = literal_sum(PX, PY);
+    ASSERT_EQ(bits(surface::SURFACE_SUM_AT(PX, PY)), bits(want_sum))
+        << "sum at " << x << ", " << y;
     const float want = literal_at(PX, PY);
     float indexed = 0.0f, scanned = 0.0f;
     surface::SURFACE_AT(PX, PY, indexed);
