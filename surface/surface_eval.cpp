@@ -305,6 +305,57 @@ bool POINTS_INDEXED() {
 
 void SURFACE_AT(float PX, float PY, float& PZ) { PZ = static_cast<float>(SURFACE_SUM_AT(PX, PY)); }
 
+namespace {
+
+// The sum of the terms of every point in turn, each as KERNEL_TERM forms it: without
+// faults, the tests of KERNEL_DISTANCE without branches (which points pass is hard to
+// foresee), each term stored and kept only when it passes.
+double EVERY_POINT_SUM(float PX, float PY) {
+  const common::PointSet& p = common::POINTSET;
+  EvalScratch& e = EVAL;
+  const double RS = common::RADIUS.RS;
+  const double RS2 = common::RADIUS.RS2;
+  const double px = PX, py = PY;
+  const int NP = p.NP;
+  double sum = static_cast<double>(p.ZMEAN);
+  int n = 0;
+  if (common::FAULTSET.NF != 0) {
+    for (int i = 1; i <= NP; ++i) {
+      double t;
+      if (!KERNEL_DISTANCE(PX, PY, p.X(i), p.Y(i), t)) continue;
+      e.T[n] = t;
+      e.DA[n] = p.DA(i);
+      if (++n == kTermRun) {
+        ADD_RUN(n, RS2, sum);
+        n = 0;
+      }
+    }
+  } else {
+    const float* X = p.X.at(1);
+    const float* Y = p.Y.at(1);
+    const double* DA = p.DA.at(1);
+    for (int k = 0; k < NP; ++k) {
+      const double dx = px - static_cast<double>(X[k]);
+      const double dy = py - static_cast<double>(Y[k]);
+      const double d2 = dx * dx + dy * dy;
+      const double t = d2 > 0.0 ? d2 : 0.0;
+      const bool in =
+          !(std::fabs(dx) > RS) & !(std::fabs(dy) > RS) & !(d2 > RS2) & !(t > RS2);
+      e.T[n] = t;
+      e.DA[n] = DA[k];
+      n += in;
+      if (n == kTermRun) {
+        ADD_RUN(n, RS2, sum);
+        n = 0;
+      }
+    }
+  }
+  ADD_RUN(n, RS2, sum);
+  return sum;
+}
+
+}  // namespace
+
 double SURFACE_SUM_AT(float PX, float PY) {
   if (!INDEX_SERVES(PX, PY)) return SCAN_SUM(PX, PY);
   common::PointIndex& ix = common::PINDEX;
@@ -322,6 +373,15 @@ double SURFACE_SUM_AT(float PX, float PY) {
   const int c1 = BUCKET_OF((px + RS) + sx, ix.XLO, ix.H, ix.NBX);
   const int r0 = BUCKET_OF((py - RS) - sy, ix.YLO, ix.H, ix.NBY);
   const int r1 = BUCKET_OF((py + RS) + sy, ix.YLO, ix.H, ix.NBY);
+
+  // When these buckets hold most of the points, every point is taken in turn: cheaper
+  // than marking them and gathering the marks.
+  const int NB = ix.NBX * ix.NBY;
+  long candidates = ix.FIRST(NB + 2) - ix.FIRST(NB + 1);
+  for (int r = r0; r <= r1; ++r) {
+    candidates += ix.FIRST(r * ix.NBX + c1 + 2) - ix.FIRST(r * ix.NBX + c0 + 1);
+  }
+  if (2 * candidates >= p.NP) return EVERY_POINT_SUM(PX, PY);
 
   // Mark the points of these buckets that lie within the radius, by the same test as
   // the sum's own, and keep their squared distances (the marks follow the bucket order,
@@ -353,7 +413,6 @@ double SURFACE_SUM_AT(float PX, float PY) {
     }
   }
   // The points with a coordinate that is not a number or infinite take the whole test.
-  const int NB = ix.NBX * ix.NBY;
   for (int k = ix.FIRST(NB + 1); k < ix.FIRST(NB + 2); ++k) {
     const int i = LIST[k] - 1;
     e.D2[i] = NAN;
