@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "common/areas.hpp"
@@ -226,17 +227,23 @@ TEST_P(SurfaceIndex, TermsAreAddedInPointOrder) {
 }
 
 TEST_P(SurfaceIndex, Faults) {
-  random_points(1500, 1000.0, 5u);
-  set_radius(120.0f);
-  add_fault({{500, 100}, {500, 500}, {500, 900}}, 0.1f, 1, 1);
-  add_fault({{100, 300}, {350, 320}, {420, 600}}, 0.05f);
-  add_fault({{600, 650}, {950, 640}}, 0.1f, 0, 1);
-  add_fault({{700, 100}, {720, 400}}, 0.0f);
-  surface::INDEX_POINTS();
-  ASSERT_NO_FATAL_FAILURE(agree_around(-50.0, 1050.0, 800, 9u));
-  // On the faults themselves.
-  for (int k = 1; k <= common::FAULTSET.NVC(common::FAULTSET.NF); ++k) {
-    ASSERT_NO_FATAL_FAILURE(agree(common::FAULTSET.XF(k), common::FAULTSET.YF(k)));
+  // A radius small against the map (the points of a few buckets are looked at) and one
+  // that reaches over most of it (every point is).
+  for (auto [np, rs, queries] : {std::tuple{1500, 120.0f, 800}, std::tuple{300, 900.0f, 100}}) {
+    SCOPED_TRACE(testing::Message() << "RS " << rs);
+    common::reset_areas();
+    random_points(np, 1000.0, 5u);
+    set_radius(rs);
+    add_fault({{500, 100}, {500, 500}, {500, 900}}, 0.1f, 1, 1);
+    add_fault({{100, 300}, {350, 320}, {420, 600}}, 0.05f);
+    add_fault({{600, 650}, {950, 640}}, 0.1f, 0, 1);
+    add_fault({{700, 100}, {720, 400}}, 0.0f);
+    surface::INDEX_POINTS();
+    ASSERT_NO_FATAL_FAILURE(agree_around(-50.0, 1050.0, queries, 9u));
+    // On the faults themselves.
+    for (int k = 1; k <= common::FAULTSET.NVC(common::FAULTSET.NF); ++k) {
+      ASSERT_NO_FATAL_FAILURE(agree(common::FAULTSET.XF(k), common::FAULTSET.YF(k)));
+    }
   }
 }
 
@@ -310,6 +317,8 @@ TEST_P(SurfaceIndex, HugeTinyAndNonFiniteCoordinates) {
       {"near the largest float", 1.5e38, 2e37, {{-big * 3, big}, {big * 3, -big * 3}}},
       {"ordinary with one far away", 1000.0, 50.0, {{1e30, -1e30}}},
       {"points that are not finite", 1000.0, 80.0,
+       {{kNaN, 10}, {500, kNaN}, {kInf, 500}, {500, -kInf}, {kNaN, kNaN}}},
+      {"points that are not finite, a radius over most of the map", 1000.0, 700.0,
        {{kNaN, 10}, {500, kNaN}, {kInf, 500}, {500, -kInf}, {kNaN, kNaN}}},
   };
   for (const Case& c : cases) {
