@@ -89,10 +89,12 @@ struct Lanes;
 template <>
 struct Lanes<2> {
   using d = double __attribute__((vector_size(16)));
+  using f = float __attribute__((vector_size(8)));
 };
 template <>
 struct Lanes<4> {
   using d = double __attribute__((vector_size(32)));
+  using f = float __attribute__((vector_size(16)));
 };
 
 // U = T / RS2 for the first n entries of the run, W at a time.
@@ -307,9 +309,73 @@ void SURFACE_AT(float PX, float PY, float& PZ) { PZ = static_cast<float>(SURFACE
 
 namespace {
 
-// The sum of the terms of every point in turn, each as KERNEL_TERM forms it: without
-// faults, the tests of KERNEL_DISTANCE without branches (which points pass is hard to
-// foresee), each term stored and kept only when it passes.
+// The terms of every point in turn into runs, without faults: the tests of
+// KERNEL_DISTANCE on W points at a time without branches (which points pass is hard to
+// foresee), each term stored and kept only when it passes. Full runs are added to SUM;
+// returns the length of the last run.
+template <int W>
+[[gnu::always_inline]] inline int ALL_TERMS(double px, double py, double RS, double RS2,
+                                            double& sum) {
+  using vd = typename Lanes<W>::d;
+  using vf = typename Lanes<W>::f;
+  const common::PointSet& p = common::POINTSET;
+  EvalScratch& e = EVAL;
+  const float* X = p.X.at(1);
+  const float* Y = p.Y.at(1);
+  const double* DA = p.DA.at(1);
+  const int NP = p.NP;
+  vd zero;
+  for (int l = 0; l < W; ++l) zero[l] = 0.0;
+  int n = 0;
+  int k = 0;
+  for (; k + W <= NP; k += W) {
+    if (n > kTermRun - W) {
+      ADD_RUN(n, RS2, sum);
+      n = 0;
+    }
+    vf xf, yf;
+    std::memcpy(&xf, X + k, sizeof xf);
+    std::memcpy(&yf, Y + k, sizeof yf);
+    const vd dx = px - __builtin_convertvector(xf, vd);
+    const vd dy = py - __builtin_convertvector(yf, vd);
+    const vd d2 = dx * dx + dy * dy;
+    const vd t = d2 > 0.0 ? d2 : zero;  // t = 0, then t = d2 when d2 > t
+    // |dx| > RS as dx > RS or dx < -RS: neither holds for a difference that is not a
+    // number, as for the absolute value.
+    const auto out =
+        (dx > RS) | (dx < -RS) | (dy > RS) | (dy < -RS) | (d2 > RS2) | (t > RS2);
+    for (int l = 0; l < W; ++l) {
+      e.T[n] = t[l];
+      e.DA[n] = DA[k + l];
+      n += out[l] == 0;
+    }
+  }
+  for (; k < NP; ++k) {
+    if (n == kTermRun) {
+      ADD_RUN(n, RS2, sum);
+      n = 0;
+    }
+    const double dx = px - static_cast<double>(X[k]);
+    const double dy = py - static_cast<double>(Y[k]);
+    const double d2 = dx * dx + dy * dy;
+    const double t = d2 > 0.0 ? d2 : 0.0;
+    const bool in = !(std::fabs(dx) > RS) & !(std::fabs(dy) > RS) & !(d2 > RS2) & !(t > RS2);
+    e.T[n] = t;
+    e.DA[n] = DA[k];
+    n += in;
+  }
+  return n;
+}
+
+int ALL_TERMS_2(double px, double py, double RS, double RS2, double& sum) {
+  return ALL_TERMS<2>(px, py, RS, RS2, sum);
+}
+__attribute__((target("avx2"))) int ALL_TERMS_4(double px, double py, double RS, double RS2,
+                                                double& sum) {
+  return ALL_TERMS<4>(px, py, RS, RS2, sum);
+}
+
+// The sum of the terms of every point in turn, each as KERNEL_TERM forms it.
 double EVERY_POINT_SUM(float PX, float PY) {
   const common::PointSet& p = common::POINTSET;
   EvalScratch& e = EVAL;
@@ -330,25 +396,10 @@ double EVERY_POINT_SUM(float PX, float PY) {
         n = 0;
       }
     }
+  } else if (common::det_log_four_lanes()) {
+    n = ALL_TERMS_4(px, py, RS, RS2, sum);
   } else {
-    const float* X = p.X.at(1);
-    const float* Y = p.Y.at(1);
-    const double* DA = p.DA.at(1);
-    for (int k = 0; k < NP; ++k) {
-      const double dx = px - static_cast<double>(X[k]);
-      const double dy = py - static_cast<double>(Y[k]);
-      const double d2 = dx * dx + dy * dy;
-      const double t = d2 > 0.0 ? d2 : 0.0;
-      const bool in =
-          !(std::fabs(dx) > RS) & !(std::fabs(dy) > RS) & !(d2 > RS2) & !(t > RS2);
-      e.T[n] = t;
-      e.DA[n] = DA[k];
-      n += in;
-      if (n == kTermRun) {
-        ADD_RUN(n, RS2, sum);
-        n = 0;
-      }
-    }
+    n = ALL_TERMS_2(px, py, RS, RS2, sum);
   }
   ADD_RUN(n, RS2, sum);
   return sum;
