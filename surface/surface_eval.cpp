@@ -436,15 +436,26 @@ double SURFACE_SUM_AT(float PX, float PY) {
 
   // Mark the points of these buckets that lie within the radius, by the same test as
   // the sum's own, and keep their squared distances (the marks follow the bucket order,
-  // the sum the point order). A word of MARK holds 64 points; a bit of the summary SW
-  // stands for 2^SHIFT words, so that SW covers every point in one register.
+  // the sum the point order). A word of MARK holds 64 points, a bit of MARKW stands for
+  // a word of MARK that has a mark; up to 4096 points, the one word of MARKW is kept in
+  // a register (SW) instead, which spares a chain of stores to one place.
   EvalScratch& e = EVAL;
   std::uint64_t* MARK = ix.MARK.at(0);
+  std::uint64_t* MARKW = ix.MARKW.at(0);
   const int NP = p.NP;
   const int nwords = (NP + 63) >> 6;
-  int SHIFT = 0;
-  while (((nwords - 1) >> SHIFT) >= 64) ++SHIFT;
+  const bool wide = nwords > 64;
   std::uint64_t SW = 0;
+  auto mark = [&](int i, bool in) {
+    const int w = i >> 6;
+    MARK[w] |= static_cast<std::uint64_t>(in) << (i & 63);
+    const std::uint64_t bit = static_cast<std::uint64_t>(in) << (w & 63);
+    if (wide) {
+      MARKW[w >> 6] |= bit;
+    } else {
+      SW |= bit;
+    }
+  };
   const int* LIST = ix.LIST.at(1) - 1;
   const float* XL = ix.XL.at(1) - 1;
   const float* YL = ix.YL.at(1) - 1;
@@ -459,16 +470,14 @@ double SURFACE_SUM_AT(float PX, float PY) {
       const bool in = !(std::fabs(dx) > RS) & !(std::fabs(dy) > RS) & !(d2 > RS2);
       const int i = LIST[k] - 1;
       e.D2[i] = d2;
-      MARK[i >> 6] |= static_cast<std::uint64_t>(in) << (i & 63);
-      SW |= static_cast<std::uint64_t>(in) << ((i >> 6) >> SHIFT);
+      mark(i, in);
     }
   }
   // The points with a coordinate that is not a number or infinite take the whole test.
   for (int k = ix.FIRST(NB + 1); k < ix.FIRST(NB + 2); ++k) {
     const int i = LIST[k] - 1;
     e.D2[i] = NAN;
-    MARK[i >> 6] |= std::uint64_t{1} << (i & 63);
-    SW |= std::uint64_t{1} << ((i >> 6) >> SHIFT);
+    mark(i, true);
   }
 
   // The sum over the marked points in increasing number, each term as the scan forms it.
@@ -477,10 +486,15 @@ double SURFACE_SUM_AT(float PX, float PY) {
   double sum = static_cast<double>(p.ZMEAN);
   const bool faults = common::FAULTSET.NF != 0;
   int n = 0;
-  for (std::uint64_t sb = SW; sb != 0; sb &= sb - 1) {
-    const int w0 = std::countr_zero(sb) << SHIFT;
-    const int w1 = std::min(nwords, w0 + (1 << SHIFT));
-    for (int w = w0; w < w1; ++w) {
+  const int nsw = wide ? (nwords + 63) >> 6 : 1;
+  for (int s = 0; s < nsw; ++s) {
+    std::uint64_t ws = SW;
+    if (wide) {
+      ws = MARKW[s];
+      MARKW[s] = 0;
+    }
+    for (; ws != 0; ws &= ws - 1) {
+      const int w = (s << 6) + std::countr_zero(ws);
       for (std::uint64_t bits = MARK[w]; bits != 0; bits &= bits - 1) {
         const int i = (w << 6) + std::countr_zero(bits) + 1;
         const double d2 = e.D2[i - 1];

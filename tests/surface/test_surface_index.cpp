@@ -114,9 +114,10 @@ TEST_P(SurfaceIndex, RandomPointsAndQueries) {
     int np;
     float rs;
   };
-  // From a few points in one bucket to many buckets of a few points each.
+  // From a few points in one bucket to many buckets of a few points each, and more
+  // points than one word of marked words covers.
   for (Case c : {Case{2, 30.0f}, Case{17, 5.0f}, Case{400, 60.0f}, Case{3000, 25.0f},
-                 Case{3000, 400.0f}}) {
+                 Case{3000, 400.0f}, Case{5000, 40.0f}}) {
     SCOPED_TRACE(testing::Message() << c.np << " points, RS " << c.rs);
     common::reset_areas();
     random_points(c.np, 1000.0, 7u + c.np);
