@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 
@@ -311,6 +312,130 @@ double det_log(double x) {
   two_sum(dk * LN2_HI, b, c, ce);  // dk * LN2_HI is exact
   lo = lo + (ce + dk * LN2_LO);
   return c + lo;
+}
+
+// ---------------------------------------------------------------------------------------
+// Logarithms in batches: det_log's common path (x normal, |f| >= 2^-20) on W arguments at
+// once, lane by lane the same IEEE operations in the same order with the same constants,
+// so each lane has det_log's bits. The build forbids contraction into fused
+// multiply-adds, and no target here enables them. Lanes of other arguments are then
+// recomputed by det_log itself.
+
+namespace {
+
+template <int W>
+struct Lanes;
+template <>
+struct Lanes<2> {
+  using d = double __attribute__((vector_size(16)));
+  using u = std::uint64_t __attribute__((vector_size(16)));
+};
+template <>
+struct Lanes<4> {
+  using d = double __attribute__((vector_size(32)));
+  using u = std::uint64_t __attribute__((vector_size(32)));
+};
+
+// Y[0 .. W-1] = det_log(X[0 .. W-1]).
+template <int W>
+[[gnu::always_inline]] inline void LOG_LANES(const double* X, double* Y) {
+  using vd = typename Lanes<W>::d;
+  using vu = typename Lanes<W>::u;
+  vd x;
+  std::memcpy(&x, X, sizeof x);
+  const vu bits = __builtin_bit_cast(vu, x);
+  // x = 2^k (1 + f) as det_log splits it, its high word taken from the upper 32 bits.
+  const vu hi = bits >> 32;
+  const vu hx = hi & 0x000fffffu;
+  const vu i0 = (hx + 0x95f64u) & 0x100000u;
+  const vd xn = __builtin_bit_cast(vd, (bits & 0x000fffffffffffffu) | ((i0 ^ 0x3ff00000u) << 32));
+  // k in two's complement; 1.5 2^52 + k is exact, and so is the subtraction: dk = k.
+  const vu k = (hi >> 20) - 1023u + (i0 >> 20);
+  const vd dk = __builtin_bit_cast(vd, k + 0x4338000000000000u) - 0x1.8p52;
+  const vd f = xn - 1.0;
+  // Rare: not a normal positive finite number (a NaN fails both tests), or |f| < 2^-20,
+  // which det_log tests as (0xfffff & (2 + hx)) < 3 (the top bit of the difference).
+  const vu rare = ~__builtin_bit_cast(vu, (x >= 0x1p-1022) & (x < INFINITY)) |
+                  ((((hx + 2u) & 0x000fffffu) - 3u) >> 63);
+
+  const vd s = f / (2.0 + f);
+  const vd z = s * s;
+  const vd w = z * z;
+  const vd t1 = w * (LG2 + w * (LG4 + w * LG6));
+  const vd t2 = z * (LG1 + w * (LG3 + w * (LG5 + w * LG7)));
+  const vd R = t2 + t1;
+  // two_prod(0.5 * f, f, hh, hl)
+  const vd pa = 0.5 * f;
+  const vd hh = pa * f;
+  vd t = 134217729.0 * pa;
+  const vd ah = t - (t - pa), al = pa - ah;
+  t = 134217729.0 * f;
+  const vd bh = t - (t - f), bl = f - bh;
+  const vd hl = ((ah * bh - hh) + ah * bl + al * bh) + al * bl;
+  const vd T = s * (hh + R);
+  // two_sum(f, -hh, a, ae)
+  const vd nh = -hh;
+  const vd a = f + nh;
+  vd bb = a - f;
+  const vd ae = (f - (a - bb)) + (nh - bb);
+  // two_sum(a, T, b, be)
+  const vd b = a + T;
+  bb = b - a;
+  const vd be = (a - (b - bb)) + (T - bb);
+  const vd lo = (ae - hl) + be;
+  const vd r0 = b + lo;  // k == 0
+  // two_sum(dk * LN2_HI, b, c, ce)
+  const vd kh = dk * LN2_HI;
+  const vd c = kh + b;
+  bb = c - kh;
+  const vd ce = (kh - (c - bb)) + (b - bb);
+  const vd lo1 = lo + (ce + dk * LN2_LO);
+  const vd r1 = c + lo1;
+  vd y = dk == 0.0 ? r0 : r1;
+  for (int l = 0; l < W; ++l) {
+    if (rare[l] != 0) y[l] = det_log(x[l]);
+  }
+  std::memcpy(Y, &y, sizeof y);
+}
+
+// The last few arguments take the lanes with 1.5 beside them, a common argument.
+template <int W>
+[[gnu::always_inline]] inline void LOG_BATCH(const double* X, double* Y, int N) {
+  int i = 0;
+  for (; i + W <= N; i += W) LOG_LANES<W>(X + i, Y + i);
+  if (i < N) {
+    double x[W], y[W];
+    for (int l = 0; l < W; ++l) x[l] = i + l < N ? X[i + l] : 1.5;
+    LOG_LANES<W>(x, y);
+    for (int l = 0; i + l < N; ++l) Y[i + l] = y[l];
+  }
+}
+
+void LOG_BATCH_2(const double* X, double* Y, int N) { LOG_BATCH<2>(X, Y, N); }
+
+__attribute__((target("avx2"))) void LOG_BATCH_4(const double* X, double* Y, int N) {
+  LOG_BATCH<4>(X, Y, N);
+}
+
+}  // namespace
+
+namespace {
+int LANE_LIMIT = 4;
+}  // namespace
+
+bool det_log_four_lanes() {
+  static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+  return avx2 && LANE_LIMIT >= 4;
+}
+
+void det_log_limit_lanes(int LANES) { LANE_LIMIT = LANES; }
+
+void det_log_batch(const double* X, double* Y, int N, int LANES) {
+  if (LANES != 2 && det_log_four_lanes()) {
+    LOG_BATCH_4(X, Y, N);
+  } else {
+    LOG_BATCH_2(X, Y, N);
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -10,11 +10,10 @@
 
 namespace surface {
 
-// Kernel K(t / RS2) = (1 - u) + u ln u of the fault-lengthened squared distance t of P
-// and Q, into K. False when Q lies outside the box of half-width RS around P or beyond
-// the support radius (the term is then left out). A difference of exactly RS passes
-// the box; t of exactly RS2 gives K(1) = 0; t = 0 gives 1 without a logarithm.
-inline bool KERNEL_TERM(float PX, float PY, float QX, float QY, double& K) {
+// The fault-lengthened squared distance t of P and Q, into T. False when Q lies outside
+// the box of half-width RS around P or beyond the support radius (the term is then left
+// out). A difference of exactly RS passes the box.
+inline bool KERNEL_DISTANCE(float PX, float PY, float QX, float QY, double& T) {
   const double RS = common::RADIUS.RS;
   const double dx = static_cast<double>(PX) - static_cast<double>(QX);
   if (std::fabs(dx) > RS) return false;
@@ -32,11 +31,26 @@ inline bool KERNEL_TERM(float PX, float PY, float QX, float QY, double& K) {
   }
   if (d2 > t) t = d2;
   if (t > RS2) return false;
+  T = t;
+  return true;
+}
+
+// Kernel K(u) = (1 - u) + u ln u of u = t / RS2 from ln u (LOGU): t = 0 gives 1 whatever
+// LOGU, so that it needs no logarithm; t of exactly RS2 gives K(1) = 0.
+inline double KERNEL_OF(double t, double u, double LOGU) {
+  return t == 0.0 ? 1.0 : (1.0 - u) + u * LOGU;
+}
+
+// Kernel K(t / RS2) of the fault-lengthened squared distance t of P and Q, into K; false
+// as KERNEL_DISTANCE.
+inline bool KERNEL_TERM(float PX, float PY, float QX, float QY, double& K) {
+  double t;
+  if (!KERNEL_DISTANCE(PX, PY, QX, QY, t)) return false;
   if (t == 0.0) {
     K = 1.0;
   } else {
-    const double u = t / RS2;
-    K = (1.0 - u) + u * common::det_log(u);
+    const double u = t / static_cast<double>(common::RADIUS.RS2);
+    K = KERNEL_OF(t, u, common::det_log(u));
   }
   return true;
 }

@@ -35,9 +35,8 @@ inline bool ALL_FAR_IN_X(const float* X, int j, float PX, float RSF) {
   return (far[0] & far[1] & far[2] & far[3]) != 0;
 }
 
-}  // namespace
-
-void SURFACE_AT_SCAN(float PX, float PY, float& PZ) {
+// The sum of SURFACE_AT_SCAN before its rounding.
+double SCAN_SUM(float PX, float PY) {
   const common::PointSet& p = common::POINTSET;
   double sum = static_cast<double>(p.ZMEAN);
   const int NP = p.NP;
@@ -58,8 +57,12 @@ void SURFACE_AT_SCAN(float PX, float PY, float& PZ) {
     double K;
     if (KERNEL_TERM(PX, PY, p.X(i), p.Y(i), K)) sum += p.DA(i) * K;
   }
-  PZ = static_cast<float>(sum);
+  return sum;
 }
+
+}  // namespace
+
+void SURFACE_AT_SCAN(float PX, float PY, float& PZ) { PZ = static_cast<float>(SCAN_SUM(PX, PY)); }
 
 namespace {
 
@@ -67,6 +70,94 @@ namespace {
 // around P more closely (fewer points looked at) at the cost of more buckets per
 // evaluation; between two and four to the radius the benchmark hardly tells apart.
 constexpr double kBucketsPerRadius = 3.0;
+
+// Scratch of SURFACE_AT. The marking leaves the squared distance of each point that it
+// passes; the sum then gathers a run of terms whose logarithms are taken in one batch (a
+// few hundred cover most evaluations in one run).
+constexpr int kTermRun = 256;
+struct EvalScratch {
+  double D2[common::MAXPT];  // point i at D2[i - 1]; not a number where not tested
+  double T[kTermRun];        // fault-lengthened squared distance
+  double U[kTermRun];        // T / RS2
+  double LOGU[kTermRun];     // its logarithm
+  double DA[kTermRun];       // the point's coefficient, then the term
+};
+EvalScratch EVAL;
+
+template <int W>
+struct Lanes;
+template <>
+struct Lanes<2> {
+  using d = double __attribute__((vector_size(16)));
+  using f = float __attribute__((vector_size(8)));
+};
+template <>
+struct Lanes<4> {
+  using d = double __attribute__((vector_size(32)));
+  using f = float __attribute__((vector_size(16)));
+};
+
+// U = T / RS2 for the first n entries of the run, W at a time.
+template <int W>
+[[gnu::always_inline]] inline void QUOTIENTS(EvalScratch& e, int n, double RS2) {
+  using vd = typename Lanes<W>::d;
+  vd rs2;
+  for (int l = 0; l < W; ++l) rs2[l] = RS2;
+  int j = 0;
+  for (; j + W <= n; j += W) {
+    vd t;
+    std::memcpy(&t, e.T + j, sizeof t);
+    const vd u = t / rs2;
+    std::memcpy(e.U + j, &u, sizeof u);
+  }
+  for (; j < n; ++j) e.U[j] = e.T[j] / RS2;
+}
+
+// DA becomes the term DA K(U), W at a time, as KERNEL_TERM and the sum form it.
+template <int W>
+[[gnu::always_inline]] inline void TERMS(EvalScratch& e, int n) {
+  using vd = typename Lanes<W>::d;
+  vd one;
+  for (int l = 0; l < W; ++l) one[l] = 1.0;
+  int j = 0;
+  for (; j + W <= n; j += W) {
+    vd t, u, g, da;
+    std::memcpy(&t, e.T + j, sizeof t);
+    std::memcpy(&u, e.U + j, sizeof u);
+    std::memcpy(&g, e.LOGU + j, sizeof g);
+    std::memcpy(&da, e.DA + j, sizeof da);
+    const vd k = t == 0.0 ? one : (1.0 - u) + u * g;
+    da = da * k;
+    std::memcpy(e.DA + j, &da, sizeof da);
+  }
+  for (; j < n; ++j) e.DA[j] = e.DA[j] * KERNEL_OF(e.T[j], e.U[j], e.LOGU[j]);
+}
+
+void QUOTIENTS_2(int n, double RS2) { QUOTIENTS<2>(EVAL, n, RS2); }
+void TERMS_2(int n) { TERMS<2>(EVAL, n); }
+__attribute__((target("avx2"))) void QUOTIENTS_4(int n, double RS2) {
+  QUOTIENTS<4>(EVAL, n, RS2);
+}
+__attribute__((target("avx2"))) void TERMS_4(int n) { TERMS<4>(EVAL, n); }
+
+// The terms of a run added to SUM in order: U = T / RS2 and DA K(U), several at a time
+// by the same operations as KERNEL_TERM, the sum one by one.
+void ADD_RUN(int n, double RS2, double& sum) {
+  EvalScratch& e = EVAL;
+  const bool four = common::det_log_four_lanes();
+  if (four) {
+    QUOTIENTS_4(n, RS2);
+  } else {
+    QUOTIENTS_2(n, RS2);
+  }
+  common::det_log_batch(e.U, e.LOGU, n);
+  if (four) {
+    TERMS_4(n);
+  } else {
+    TERMS_2(n);
+  }
+  for (int j = 0; j < n; ++j) sum += e.DA[j];
+}
 
 // Column and row of the bucket of a coordinate, clamped to the grid. Both are
 // non-decreasing functions of the coordinate, which is what makes the search of an
@@ -214,11 +305,110 @@ bool POINTS_INDEXED() {
   return ix.VALID == 1 && ix.NPI == common::POINTSET.NP && ix.RSI == common::RADIUS.RS;
 }
 
-void SURFACE_AT(float PX, float PY, float& PZ) {
-  if (!INDEX_SERVES(PX, PY)) {
-    SURFACE_AT_SCAN(PX, PY, PZ);
-    return;
+void SURFACE_AT(float PX, float PY, float& PZ) { PZ = static_cast<float>(SURFACE_SUM_AT(PX, PY)); }
+
+namespace {
+
+// The terms of every point in turn into runs, without faults: the tests of
+// KERNEL_DISTANCE on W points at a time without branches (which points pass is hard to
+// foresee), each term stored and kept only when it passes. Full runs are added to SUM;
+// returns the length of the last run.
+template <int W>
+[[gnu::always_inline]] inline int ALL_TERMS(double px, double py, double RS, double RS2,
+                                            double& sum) {
+  using vd = typename Lanes<W>::d;
+  using vf = typename Lanes<W>::f;
+  const common::PointSet& p = common::POINTSET;
+  EvalScratch& e = EVAL;
+  const float* X = p.X.at(1);
+  const float* Y = p.Y.at(1);
+  const double* DA = p.DA.at(1);
+  const int NP = p.NP;
+  vd zero;
+  for (int l = 0; l < W; ++l) zero[l] = 0.0;
+  int n = 0;
+  int k = 0;
+  for (; k + W <= NP; k += W) {
+    if (n > kTermRun - W) {
+      ADD_RUN(n, RS2, sum);
+      n = 0;
+    }
+    vf xf, yf;
+    std::memcpy(&xf, X + k, sizeof xf);
+    std::memcpy(&yf, Y + k, sizeof yf);
+    const vd dx = px - __builtin_convertvector(xf, vd);
+    const vd dy = py - __builtin_convertvector(yf, vd);
+    const vd d2 = dx * dx + dy * dy;
+    const vd t = d2 > 0.0 ? d2 : zero;  // t = 0, then t = d2 when d2 > t
+    // |dx| > RS as dx > RS or dx < -RS: neither holds for a difference that is not a
+    // number, as for the absolute value.
+    const auto out =
+        (dx > RS) | (dx < -RS) | (dy > RS) | (dy < -RS) | (d2 > RS2) | (t > RS2);
+    for (int l = 0; l < W; ++l) {
+      e.T[n] = t[l];
+      e.DA[n] = DA[k + l];
+      n += out[l] == 0;
+    }
   }
+  for (; k < NP; ++k) {
+    if (n == kTermRun) {
+      ADD_RUN(n, RS2, sum);
+      n = 0;
+    }
+    const double dx = px - static_cast<double>(X[k]);
+    const double dy = py - static_cast<double>(Y[k]);
+    const double d2 = dx * dx + dy * dy;
+    const double t = d2 > 0.0 ? d2 : 0.0;
+    const bool in = !(std::fabs(dx) > RS) & !(std::fabs(dy) > RS) & !(d2 > RS2) & !(t > RS2);
+    e.T[n] = t;
+    e.DA[n] = DA[k];
+    n += in;
+  }
+  return n;
+}
+
+int ALL_TERMS_2(double px, double py, double RS, double RS2, double& sum) {
+  return ALL_TERMS<2>(px, py, RS, RS2, sum);
+}
+__attribute__((target("avx2"))) int ALL_TERMS_4(double px, double py, double RS, double RS2,
+                                                double& sum) {
+  return ALL_TERMS<4>(px, py, RS, RS2, sum);
+}
+
+// The sum of the terms of every point in turn, each as KERNEL_TERM forms it.
+double EVERY_POINT_SUM(float PX, float PY) {
+  const common::PointSet& p = common::POINTSET;
+  EvalScratch& e = EVAL;
+  const double RS = common::RADIUS.RS;
+  const double RS2 = common::RADIUS.RS2;
+  const double px = PX, py = PY;
+  const int NP = p.NP;
+  double sum = static_cast<double>(p.ZMEAN);
+  int n = 0;
+  if (common::FAULTSET.NF != 0) {
+    for (int i = 1; i <= NP; ++i) {
+      double t;
+      if (!KERNEL_DISTANCE(PX, PY, p.X(i), p.Y(i), t)) continue;
+      e.T[n] = t;
+      e.DA[n] = p.DA(i);
+      if (++n == kTermRun) {
+        ADD_RUN(n, RS2, sum);
+        n = 0;
+      }
+    }
+  } else if (common::det_log_four_lanes()) {
+    n = ALL_TERMS_4(px, py, RS, RS2, sum);
+  } else {
+    n = ALL_TERMS_2(px, py, RS, RS2, sum);
+  }
+  ADD_RUN(n, RS2, sum);
+  return sum;
+}
+
+}  // namespace
+
+double SURFACE_SUM_AT(float PX, float PY) {
+  if (!INDEX_SERVES(PX, PY)) return SCAN_SUM(PX, PY);
   common::PointIndex& ix = common::PINDEX;
   const common::PointSet& p = common::POINTSET;
   const double RS = common::RADIUS.RS;
@@ -235,52 +425,103 @@ void SURFACE_AT(float PX, float PY, float& PZ) {
   const int r0 = BUCKET_OF((py - RS) - sy, ix.YLO, ix.H, ix.NBY);
   const int r1 = BUCKET_OF((py + RS) + sy, ix.YLO, ix.H, ix.NBY);
 
+  // When these buckets hold most of the points, every point is taken in turn: cheaper
+  // than marking them and gathering the marks.
+  const int NB = ix.NBX * ix.NBY;
+  long candidates = ix.FIRST(NB + 2) - ix.FIRST(NB + 1);
+  for (int r = r0; r <= r1; ++r) {
+    candidates += ix.FIRST(r * ix.NBX + c1 + 2) - ix.FIRST(r * ix.NBX + c0 + 1);
+  }
+  if (2 * candidates >= p.NP) return EVERY_POINT_SUM(PX, PY);
+
   // Mark the points of these buckets that lie within the radius, by the same test as
-  // the sum's own (the marks follow the bucket order, the sum the point order).
+  // the sum's own, and keep their squared distances (the marks follow the bucket order,
+  // the sum the point order). A word of MARK holds 64 points, a bit of MARKW stands for
+  // a word of MARK that has a mark; up to 4096 points, the one word of MARKW is kept in
+  // a register (SW) instead, which spares a chain of stores to one place.
+  EvalScratch& e = EVAL;
   std::uint64_t* MARK = ix.MARK.at(0);
   std::uint64_t* MARKW = ix.MARKW.at(0);
-  auto mark = [&](int i) {
-    const int w = (i - 1) >> 6;
-    MARK[w] |= std::uint64_t{1} << ((i - 1) & 63);
-    MARKW[w >> 6] |= std::uint64_t{1} << (w & 63);
+  const int NP = p.NP;
+  const int nwords = (NP + 63) >> 6;
+  const bool wide = nwords > 64;
+  std::uint64_t SW = 0;
+  auto mark = [&](int i, bool in) {
+    const int w = i >> 6;
+    MARK[w] |= static_cast<std::uint64_t>(in) << (i & 63);
+    const std::uint64_t bit = static_cast<std::uint64_t>(in) << (w & 63);
+    if (wide) {
+      MARKW[w >> 6] |= bit;
+    } else {
+      SW |= bit;
+    }
   };
   const int* LIST = ix.LIST.at(1) - 1;
   const float* XL = ix.XL.at(1) - 1;
   const float* YL = ix.YL.at(1) - 1;
-  int nmarked = 0;
   for (int r = r0; r <= r1; ++r) {
     const int kb = ix.FIRST(r * ix.NBX + c0 + 1), ke = ix.FIRST(r * ix.NBX + c1 + 2);
     for (int k = kb; k < ke; ++k) {
       const double dx = px - static_cast<double>(XL[k]);
-      if (std::fabs(dx) > RS) continue;
       const double dy = py - static_cast<double>(YL[k]);
-      if (std::fabs(dy) > RS) continue;
-      if (dx * dx + dy * dy > RS2) continue;
-      mark(LIST[k]);
-      ++nmarked;
+      const double d2 = dx * dx + dy * dy;
+      // The tests of KERNEL_DISTANCE without branches: which points pass is hard to
+      // foresee.
+      const bool in = !(std::fabs(dx) > RS) & !(std::fabs(dy) > RS) & !(d2 > RS2);
+      const int i = LIST[k] - 1;
+      e.D2[i] = d2;
+      mark(i, in);
     }
   }
-  const int NB = ix.NBX * ix.NBY;
-  for (int k = ix.FIRST(NB + 1); k < ix.FIRST(NB + 2); ++k, ++nmarked) mark(LIST[k]);
+  // The points with a coordinate that is not a number or infinite take the whole test.
+  for (int k = ix.FIRST(NB + 1); k < ix.FIRST(NB + 2); ++k) {
+    const int i = LIST[k] - 1;
+    e.D2[i] = NAN;
+    mark(i, true);
+  }
 
   // The sum over the marked points in increasing number, each term as the scan forms it.
+  // The distances of a run of terms are gathered first, then the run is summed (its
+  // logarithms, the costly part, in one batch).
   double sum = static_cast<double>(p.ZMEAN);
-  if (nmarked > 0) {
-    const int nw = (p.NP + 4095) >> 12;
-    for (int s = 0; s < nw; ++s) {
-      for (std::uint64_t ws = MARKW[s]; ws != 0; ws &= ws - 1) {
-        const int w = (s << 6) + std::countr_zero(ws);
-        for (std::uint64_t bits = MARK[w]; bits != 0; bits &= bits - 1) {
-          const int i = (w << 6) + std::countr_zero(bits) + 1;
-          double K;
-          if (KERNEL_TERM(PX, PY, p.X(i), p.Y(i), K)) sum += p.DA(i) * K;
-        }
-        MARK[w] = 0;
-      }
+  const bool faults = common::FAULTSET.NF != 0;
+  int n = 0;
+  const int nsw = wide ? (nwords + 63) >> 6 : 1;
+  for (int s = 0; s < nsw; ++s) {
+    std::uint64_t ws = SW;
+    if (wide) {
+      ws = MARKW[s];
       MARKW[s] = 0;
     }
+    for (; ws != 0; ws &= ws - 1) {
+      const int w = (s << 6) + std::countr_zero(ws);
+      for (std::uint64_t bits = MARK[w]; bits != 0; bits &= bits - 1) {
+        const int i = (w << 6) + std::countr_zero(bits) + 1;
+        const double d2 = e.D2[i - 1];
+        double t;
+        if (std::isnan(d2)) {
+          if (!KERNEL_DISTANCE(PX, PY, p.X(i), p.Y(i), t)) continue;
+        } else {
+          // What KERNEL_DISTANCE does after its first tests, which the marking made.
+          t = 0.0;
+          if (faults) {
+            FAULT_PATH(px, py, static_cast<double>(p.X(i)), static_cast<double>(p.Y(i)), t);
+          }
+          if (d2 > t) t = d2;
+          if (t > RS2) continue;
+        }
+        e.T[n] = t;
+        e.DA[n] = p.DA(i);
+        if (++n == kTermRun) {
+          ADD_RUN(n, RS2, sum);
+          n = 0;
+        }
+      }
+      MARK[w] = 0;
+    }
   }
-  PZ = static_cast<float>(sum);
+  ADD_RUN(n, RS2, sum);
+  return sum;
 }
 
 namespace {

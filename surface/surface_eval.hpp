@@ -1,8 +1,11 @@
 // The fitted surface and the fault-lengthened distance of two points.
 //
 // SURFACE_AT sums over the points within the support radius of P only, which it finds
-// through an index of the points in buckets; the terms are added in increasing point
-// number, so the value is the same to the last bit as that of a scan of every point.
+// through an index of the points in buckets (or, when the buckets round P hold most of
+// the points, by testing every point); the terms are added in increasing point number,
+// so the value is the same to the last bit as that of a scan of every point. The kernel
+// values of a run of terms are computed several at a time in vector registers, by the
+// same operations as one at a time.
 //
 // What callers must do: call INDEX_POINTS() after any change of POINTSET.X, Y or NP or
 // of RADIUS.RS and before the next SURFACE_AT; in particular after each shift of the
@@ -18,6 +21,10 @@ namespace surface {
 
 // Value of the fitted surface at (PX, PY) into PZ.
 void SURFACE_AT(float PX, float PY, float& PZ);
+
+// The double sum that SURFACE_AT rounds to single precision, for tests that compare the
+// terms to the last bit.
+double SURFACE_SUM_AT(float PX, float PY);
 
 // Builds the index of the points for SURFACE_AT from POINTSET.X, Y, NP and RADIUS.RS as
 // they stand. Costs about one pass over the points; storage is fixed. With no points,

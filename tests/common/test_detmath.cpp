@@ -3,11 +3,13 @@
 // place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "common/detmath.hpp"
 
@@ -16,6 +18,7 @@ namespace {
 using common::det_acos;
 using common::det_cos;
 using common::det_log;
+using common::det_log_batch;
 using common::det_sin;
 
 constexpr double INF = std::numeric_limits<double>::infinity();
@@ -166,6 +169,75 @@ TEST(DetMathTest, SingleResultsAreCorrectlyRounded) {
     ASSERT_EQ(det_sin(x), static_cast<float>(std::sin(static_cast<long double>(x)))) << x;
     ASSERT_EQ(det_cos(x), static_cast<float>(std::cos(static_cast<long double>(x)))) << x;
   }
+}
+
+// Arguments for the batch logarithm: the kernel's range (0, 1] at random and densely near
+// 1, the whole positive range, each side of det_log's rare cases (|f| < 2^-20 round every
+// power of two, the normal range's lower end), and the special values.
+std::vector<double> log_arguments() {
+  std::vector<double> v;
+  std::mt19937_64 rng(20261218);
+  for (int i = 0; i < 1500000; ++i) {
+    v.push_back(static_cast<double>((rng() >> 11) + 1) * 0x1p-53);  // (0, 1]
+    v.push_back(std::exp2(uniform(rng, -1074.0, 1024.0)));
+  }
+  for (double to : {0.0, 2.0}) {
+    double x = 1.0;
+    for (int i = 0; i < 100000; ++i) v.push_back(x = std::nextafter(x, to));
+  }
+  for (int i = 0; i < 200000; ++i) v.push_back(1.0 + uniform(rng, -0x1p-18, 0x1p-18));
+  for (int e = -1074; e <= 1023; ++e) {
+    const double p = std::ldexp(1.0, e);
+    v.push_back(p);
+    if (e < -1022) continue;
+    // Within a few units of p (1 +- 2^-20) and p (1 +- 2^-19): where the rare branch ends.
+    for (double edge : {1.0 - 0x1p-20, 1.0 + 0x1p-20, 1.0 - 0x1p-19, 1.0 + 0x1p-19,
+                        1.0 + 0x1p-21, 0x1.6a09e667f3bcdp+0 /* sqrt 2 */}) {
+      double x = p * edge;
+      for (int k = 0; k < 4; ++k) x = std::nextafter(x, 0.0);
+      for (int k = 0; k < 9 && std::isfinite(x); ++k, x = std::nextafter(x, INF)) v.push_back(x);
+    }
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double nanp = std::bit_cast<double>(std::uint64_t{0x7ff8000000012345});
+  for (double x : {0.0, -0.0, -1.0, -DMIN, INF, -INF, nan, -nan, nanp, DMIN, 0x1p-1022,
+                   std::nextafter(0x1p-1022, 0.0), std::nextafter(0x1p-1022, 1.0),
+                   std::numeric_limits<double>::max(), 0.5, 2.0}) {
+    v.push_back(x);
+  }
+  // Rare and common arguments mixed in every lane.
+  std::shuffle(v.begin(), v.end(), rng);
+  return v;
+}
+
+TEST(DetMathTest, BatchLogHasTheBitsOfTheScalarLog) {
+  const std::vector<double> x = log_arguments();
+  std::vector<double> expected(x.size());
+  for (size_t i = 0; i < x.size(); ++i) expected[i] = det_log(x[i]);
+  const int n = static_cast<int>(x.size());
+  std::vector<int> widths = {2};
+  if (common::det_log_four_lanes()) widths.push_back(4);
+  for (int lanes : widths) {
+    // From the start and from one element in (the lanes and the tail shift), and in place.
+    for (int first : {0, 1, 3}) {
+      std::vector<double> y(x.size(), -7.0);
+      det_log_batch(x.data() + first, y.data() + first, n - first, lanes);
+      for (int i = first; i < n; ++i) {
+        ASSERT_TRUE(same_bits(y[i], expected[i]))
+            << "lanes " << lanes << " at " << std::hexfloat << x[i] << ": " << y[i]
+            << " against " << expected[i];
+      }
+      EXPECT_EQ(y[0], first == 0 ? expected[0] : -7.0);
+    }
+    std::vector<double> z = x;
+    det_log_batch(z.data(), z.data(), n, lanes);
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(same_bits(z[i], expected[i])) << "in place, " << i;
+  }
+  // Short batches: only the single path.
+  double one[3] = {0.25, 0.75, 1e-300}, out[3] = {};
+  det_log_batch(one, out, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(same_bits(out[i], det_log(one[i])));
+  det_log_batch(one, out, 0);
 }
 
 }  // namespace

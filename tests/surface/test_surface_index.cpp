@@ -1,5 +1,6 @@
 // The surface through the point index against the plain scan of every point: the same
-// bits wherever the query lies, whatever the points, faults and radius.
+// bits wherever the query lies, whatever the points, faults and radius, with the
+// kernels of a run of terms taken four at a time and two at a time.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "common/areas.hpp"
@@ -27,8 +29,9 @@ using surface_test::XY;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The surface by the plain scan: every point in turn, box test, fault path, kernel.
-float literal_at(float PX, float PY) {
+// The surface by the plain scan, before its rounding to single precision: every point
+// in turn, box test, fault path, kernel.
+double literal_sum(float PX, float PY) {
   const common::PointSet& p = POINTSET;
   const double RS = RADIUS.RS, RS2 = RADIUS.RS2;
   double sum = p.ZMEAN;
@@ -49,17 +52,32 @@ float literal_at(float PX, float PY) {
       sum += p.DA(i) * ((1.0 - u) + u * common::det_log(u));
     }
   }
-  return static_cast<float>(sum);
+  return sum;
 }
 
-std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+float literal_at(float PX, float PY) { return static_cast<float>(literal_sum(PX, PY)); }
 
-class SurfaceIndex : public surface_test::Areas {
+std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+class SurfaceIndex : public surface_test::Areas, public ::testing::WithParamInterface<int> {
  protected:
+  void SetUp() override {
+    surface_test::Areas::SetUp();
+    common::det_log_limit_lanes(GetParam());
+  }
+  void TearDown() override {
+    common::det_log_limit_lanes(4);
+    surface_test::Areas::TearDown();
+  }
+
   // SURFACE_AT (through the index when there is one) and the full scan give the bits
-  // of the plain scan at P.
+  // of the plain scan at P, and so does the double sum before the rounding.
   static void agree(double x, double y) {
     const float PX = static_cast<float>(x), PY = static_cast<float>(y);
+    const double want_sum = literal_sum(PX, PY);
+    ASSERT_EQ(bits(surface::SURFACE_SUM_AT(PX, PY)), bits(want_sum))
+        << "sum at " << x << ", " << y;
     const float want = literal_at(PX, PY);
     float indexed = 0.0f, scanned = 0.0f;
     surface::SURFACE_AT(PX, PY, indexed);
@@ -91,14 +109,15 @@ class SurfaceIndex : public surface_test::Areas {
   }
 };
 
-TEST_F(SurfaceIndex, RandomPointsAndQueries) {
+TEST_P(SurfaceIndex, RandomPointsAndQueries) {
   struct Case {
     int np;
     float rs;
   };
-  // From a few points in one bucket to many buckets of a few points each.
+  // From a few points in one bucket to many buckets of a few points each, and more
+  // points than one word of marked words covers.
   for (Case c : {Case{2, 30.0f}, Case{17, 5.0f}, Case{400, 60.0f}, Case{3000, 25.0f},
-                 Case{3000, 400.0f}}) {
+                 Case{3000, 400.0f}, Case{5000, 40.0f}}) {
     SCOPED_TRACE(testing::Message() << c.np << " points, RS " << c.rs);
     common::reset_areas();
     random_points(c.np, 1000.0, 7u + c.np);
@@ -109,7 +128,7 @@ TEST_F(SurfaceIndex, RandomPointsAndQueries) {
   }
 }
 
-TEST_F(SurfaceIndex, LatticeOnBucketBoundariesAndAtTheRadius) {
+TEST_P(SurfaceIndex, LatticeOnBucketBoundariesAndAtTheRadius) {
   // Points and queries on the integers with RS = 15: buckets 5 wide start at the
   // points' minimum, so both lie on bucket boundaries, and many pairs lie exactly RS
   // apart in x or y, or exactly at the radius (9, 12).
@@ -129,7 +148,7 @@ TEST_F(SurfaceIndex, LatticeOnBucketBoundariesAndAtTheRadius) {
   }
 }
 
-TEST_F(SurfaceIndex, PointsBesideBucketBoundariesAtTheEdgeOfTheBox) {
+TEST_P(SurfaceIndex, PointsBesideBucketBoundariesAtTheEdgeOfTheBox) {
   // Points on, just below and just above the bucket boundaries (multiples of 5 with
   // RS = 15), and queries exactly RS away from each in x or y, or at the radius.
   const double e = std::ldexp(1.0, -10), f = std::ldexp(1.0, -17);
@@ -164,7 +183,7 @@ TEST_F(SurfaceIndex, PointsBesideBucketBoundariesAtTheEdgeOfTheBox) {
   }
 }
 
-TEST_F(SurfaceIndex, PointExactlyAtTheRadiusIsVisited) {
+TEST_P(SurfaceIndex, PointExactlyAtTheRadiusIsVisited) {
   // A point at exactly the radius adds K(1) = 0 times its coefficient: 0 turns a mean
   // of -0 into +0, and an infinite coefficient makes the sum NaN. Leaving the point
   // out, as a bucket search that is not generous enough would, shows in both.
@@ -190,7 +209,7 @@ TEST_F(SurfaceIndex, PointExactlyAtTheRadiusIsVisited) {
   }
 }
 
-TEST_F(SurfaceIndex, TermsAreAddedInPointOrder) {
+TEST_P(SurfaceIndex, TermsAreAddedInPointOrder) {
   // Three terms that cancel only in one order: 1e20 K + K - 1e20 K is 0 in point order,
   // K in the order of the buckets (row 5 first, then row 6 column 5, then column 6).
   std::vector<XY> pts = {{30, 27}, {33, 30}, {27, 30}, {0, 0}};
@@ -208,22 +227,28 @@ TEST_F(SurfaceIndex, TermsAreAddedInPointOrder) {
   ASSERT_NO_FATAL_FAILURE(agree(30, 30));
 }
 
-TEST_F(SurfaceIndex, Faults) {
-  random_points(1500, 1000.0, 5u);
-  set_radius(120.0f);
-  add_fault({{500, 100}, {500, 500}, {500, 900}}, 0.1f, 1, 1);
-  add_fault({{100, 300}, {350, 320}, {420, 600}}, 0.05f);
-  add_fault({{600, 650}, {950, 640}}, 0.1f, 0, 1);
-  add_fault({{700, 100}, {720, 400}}, 0.0f);
-  surface::INDEX_POINTS();
-  ASSERT_NO_FATAL_FAILURE(agree_around(-50.0, 1050.0, 800, 9u));
-  // On the faults themselves.
-  for (int k = 1; k <= common::FAULTSET.NVC(common::FAULTSET.NF); ++k) {
-    ASSERT_NO_FATAL_FAILURE(agree(common::FAULTSET.XF(k), common::FAULTSET.YF(k)));
+TEST_P(SurfaceIndex, Faults) {
+  // A radius small against the map (the points of a few buckets are looked at) and one
+  // that reaches over most of it (every point is).
+  for (auto [np, rs, queries] : {std::tuple{1500, 120.0f, 800}, std::tuple{300, 900.0f, 100}}) {
+    SCOPED_TRACE(testing::Message() << "RS " << rs);
+    common::reset_areas();
+    random_points(np, 1000.0, 5u);
+    set_radius(rs);
+    add_fault({{500, 100}, {500, 500}, {500, 900}}, 0.1f, 1, 1);
+    add_fault({{100, 300}, {350, 320}, {420, 600}}, 0.05f);
+    add_fault({{600, 650}, {950, 640}}, 0.1f, 0, 1);
+    add_fault({{700, 100}, {720, 400}}, 0.0f);
+    surface::INDEX_POINTS();
+    ASSERT_NO_FATAL_FAILURE(agree_around(-50.0, 1050.0, queries, 9u));
+    // On the faults themselves.
+    for (int k = 1; k <= common::FAULTSET.NVC(common::FAULTSET.NF); ++k) {
+      ASSERT_NO_FATAL_FAILURE(agree(common::FAULTSET.XF(k), common::FAULTSET.YF(k)));
+    }
   }
 }
 
-TEST_F(SurfaceIndex, FollowsTheShiftOfASheet) {
+TEST_P(SurfaceIndex, FollowsTheShiftOfASheet) {
   // All points shifted in single precision by a sheet's origin and indexed again, then
   // shifted back and indexed again: the index follows them both ways.
   random_points(2500, 10000.0, 13u);
@@ -245,7 +270,7 @@ TEST_F(SurfaceIndex, FollowsTheShiftOfASheet) {
   ASSERT_NO_FATAL_FAILURE(agree_around(-500.0, 10500.0, 1500, 19u));
 }
 
-TEST_F(SurfaceIndex, DegenerateRadii) {
+TEST_P(SurfaceIndex, DegenerateRadii) {
   struct Case {
     const char* name;
     double rs;
@@ -280,7 +305,7 @@ TEST_F(SurfaceIndex, DegenerateRadii) {
   }
 }
 
-TEST_F(SurfaceIndex, HugeTinyAndNonFiniteCoordinates) {
+TEST_P(SurfaceIndex, HugeTinyAndNonFiniteCoordinates) {
   struct Case {
     const char* name;
     double scale, rs;
@@ -293,6 +318,8 @@ TEST_F(SurfaceIndex, HugeTinyAndNonFiniteCoordinates) {
       {"near the largest float", 1.5e38, 2e37, {{-big * 3, big}, {big * 3, -big * 3}}},
       {"ordinary with one far away", 1000.0, 50.0, {{1e30, -1e30}}},
       {"points that are not finite", 1000.0, 80.0,
+       {{kNaN, 10}, {500, kNaN}, {kInf, 500}, {500, -kInf}, {kNaN, kNaN}}},
+      {"points that are not finite, a radius over most of the map", 1000.0, 700.0,
        {{kNaN, 10}, {500, kNaN}, {kInf, 500}, {500, -kInf}, {kNaN, kNaN}}},
   };
   for (const Case& c : cases) {
@@ -314,7 +341,7 @@ TEST_F(SurfaceIndex, HugeTinyAndNonFiniteCoordinates) {
   }
 }
 
-TEST_F(SurfaceIndex, NoPointsOrOne) {
+TEST_P(SurfaceIndex, NoPointsOrOne) {
   POINTSET.ZMEAN = 2.0f;
   set_radius(5.0f);
   surface::INDEX_POINTS();
@@ -329,7 +356,7 @@ TEST_F(SurfaceIndex, NoPointsOrOne) {
   }
 }
 
-TEST_F(SurfaceIndex, ChangesAfterTheIndexIsBuilt) {
+TEST_P(SurfaceIndex, ChangesAfterTheIndexIsBuilt) {
   random_points(500, 1000.0, 41u);
   set_radius(70.0f);
   surface::INDEX_POINTS();
@@ -351,7 +378,7 @@ TEST_F(SurfaceIndex, ChangesAfterTheIndexIsBuilt) {
   EXPECT_TRUE(surface::POINTS_INDEXED());
 }
 
-TEST_F(SurfaceIndex, MovedPointsWithoutANewIndex) {
+TEST_P(SurfaceIndex, MovedPointsWithoutANewIndex) {
   // Shifting the points and evaluating without INDEX_POINTS is a fault of the caller:
   // debug builds stop with a message, the others fall back to the full scan.
   random_points(300, 1000.0, 59u);
@@ -371,5 +398,8 @@ TEST_F(SurfaceIndex, MovedPointsWithoutANewIndex) {
     ASSERT_NO_FATAL_FAILURE(agree_around(-300.0, 800.0, 200, 61u));
   }
 }
+
+// Four lanes where the processor has them (else two again), and the baseline two.
+INSTANTIATE_TEST_SUITE_P(Lanes, SurfaceIndex, ::testing::Values(4, 2));
 
 }  // namespace
