@@ -52,25 +52,22 @@ void each_edge(F&& f) {
 // edge is visited and tested.
 int RELN = -1, RELAT = 0, RELTOP = common::MAXBE;
 
-// Lists of the edges that can matter in each of a run of windows that differ only by a
-// shift of the lines (the columns of sheets), made once in the frame the lines had then
-// and kept at the very end of SLIST (NXL entries). Column i lists, in storage order, the
-// edges whose x-range meets its window widened by more than the rounding the shifts can
-// have added since (DRIFT). Kept with them: the vertices holding the least and greatest
-// x and y, and the ends of the edges that span an x holding the least and greatest x.
-// Each shift subtracts or adds one value to every vertex, and rounding to nearest is
-// non-decreasing, so those vertices hold the same extremes after any number of shifts.
-constexpr int MAXXBIN = 256;
-struct ColumnBins {
-  int VALID = 0;
-  int N = 0;
-  int NB = 0, NBP1 = 0, NBPN = 0;
-  long NV = 0, NE = 0, NXL = 0;
-  int KXMIN = 0, KXMAX = 0, KYMIN = 0, KYMAX = 0;  // vertex numbers from 0
-  int KPXLO = -1, KPXHI = -1;                      // -1: no edge spans an x
-  int FIRST[MAXXBIN + 1] = {};  // column i: entries FIRST(i) .. FIRST(i + 1) - 1 of the lists
-};
-ColumnBins XBINS;
+// The sheet's cell of the lists of BIN_BOUNDARY_SHEETS when the build left out the edges
+// wholly above its window (TCOL -1 when it did not), and how many terms of the cell's
+// column weigh on its row.
+int TCOL = -1, TROW = 0;
+long NTERM = 0;
+
+// A term's weight on row j: each of its two parts holds for the rows below its edge's.
+// Packed: (t1 + 1) | (t2 + 1) << 2 | ja1 << 4 | ja2 << 12, with t1, t2 in -1 .. 1 and
+// the parts holding for rows j < ja1 and j < ja2.
+int pack_term(int t1, int ja1, int t2, int ja2) {
+  return (t1 + 1) | (t2 + 1) << 2 | ja1 << 4 | ja2 << 12;
+}
+int term_weight(int w, int j) {
+  const int t1 = (w & 3) - 1, t2 = (w >> 2 & 3) - 1, ja1 = w >> 4 & 255, ja2 = w >> 12 & 255;
+  return (j < ja1 ? t1 : 0) + (j < ja2 ? t2 : 0);
+}
 
 // The entries the strips may use: those before the gathered edges.
 long strip_room() { return RELN >= 0 ? RELAT : RELTOP; }
@@ -183,6 +180,40 @@ bool parity_relevant(const float* X, const float* Y, int k) {
   return !(std::max(Y[k], Y[k + 1]) < ix.WY0);
 }
 
+// The terms of the sheet's column that weigh on its row, by strip (BBINS.AFIRST, SV),
+// and their weights in the rows' base counts: a term's vertex in an earlier strip lies
+// left of every point of the strip, one in a later strip right of them.
+void build_terms(const float* X) {
+  common::BoundIndex& ix = common::BINDEX;
+  common::BoundBins& t = common::BBINS;
+  const int NS = ix.NS;
+  int* A = t.AFIRST.at(0);
+  int* S = t.SV.at(0);
+  const int* TV = t.TV.at(0);
+  const int* TW = t.TW.at(0);
+  const int t0 = t.TFIRST(TCOL), t1 = t.TFIRST(TCOL + 1);
+  for (int s = 0; s <= NS + 1; ++s) A[s] = 0;
+  for (int j = t0; j < t1; ++j) {
+    if (term_weight(TW[j], TROW) == 0) continue;
+    ++A[BUCKET_OF(X[TV[j]], ix.SXLO, ix.SXHI, ix.SINV, NS) + 1];
+  }
+  for (int s = 1; s <= NS; ++s) A[s] += A[s - 1];
+  for (int j = t0; j < t1; ++j) {
+    const int w = term_weight(TW[j], TROW);
+    if (w == 0) continue;
+    S[A[BUCKET_OF(X[TV[j]], ix.SXLO, ix.SXHI, ix.SINV, NS)]++] = 8 * TV[j] + w + 2;
+  }
+  starts_after_fill(A, NS);
+  const int* C = ix.SCELL.at(0);
+  int* B = ix.CBASE.at(0);
+  int base = 0;
+  for (int s = 0; s < NS; ++s) {
+    for (int g = C[s] + 1; g < C[s + 1]; ++g) B[g] += base;
+    for (int j = A[s]; j < A[s + 1]; ++j) base += (S[j] & 7) - 2;
+  }
+  ix.ATERMS = 1;
+}
+
 void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
   common::BoundIndex& ix = common::BINDEX;
   ix.NS = 0;
@@ -207,11 +238,13 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
     const double mx = std::min<double>(std::max(X[k], X[k + 1]), ix.SXHI);
     span += std::max(0.0, mx - mn);
   });
-  if (NR == 0) {
+  if (NR == 0 && NTERM == 0) {
     ix.SNONE = 1;  // no edge can meet the ray of a query of the window
     return;
   }
-  const double cap = static_cast<double>(std::min<long>(common::MAXSTRIP, NR / 4 + 1));
+  // The terms of edges left out share the strips: a few per strip.
+  const double cap =
+      static_cast<double>(std::min<long>(common::MAXSTRIP, (NR + NTERM) / 4 + 1));
   const double budget = std::min(16.0 * static_cast<double>(NR), common::MAXBE / 4.0);
   const double want = span > 0.0 ? budget * W / span : cap;
   long NS = static_cast<long>(std::clamp(std::floor(want), 1.0, cap));
@@ -342,6 +375,7 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
     }
   });
   starts_after_fill(F, NB);
+  if (TCOL >= 0) build_terms(X);
 }
 
 }  // namespace
@@ -492,24 +526,27 @@ long line_vertices(bool& whole) {
   return NV;
 }
 
-// True when the column lists were made for the lines as they stand (up to the shifts)
-// and column COL is one of them.
-bool bins_fit(int COL) {
+// True when the lists of the sheets were made for the lines as they stand (up to the
+// shifts) and column COL, row ROW is one of their cells.
+bool bins_fit(int COL, int ROW) {
   const common::BoundSet& b = common::BOUNDSET;
-  const ColumnBins& c = XBINS;
-  if (c.VALID != 1 || COL < 0 || COL >= c.N) return false;
+  const common::BoundBins& c = common::BBINS;
+  if (c.VALID != 1 || COL < 0 || COL >= c.NX || ROW < 0 || ROW >= c.NY) return false;
   if (b.NB != c.NB || b.NBP(1) != c.NBP1 || b.NBP(b.NB) != c.NBPN) return false;
   bool whole;
   return line_vertices(whole) == c.NV && whole;
 }
 
-void build(double WX0, double WX1, double WY0, double WY1, int COL) {
+void build(double WX0, double WX1, double WY0, double WY1, int COL, int ROW) {
   common::BoundIndex& ix = common::BINDEX;
   const common::BoundSet& b = common::BOUNDSET;
   ix.VALID = 0;
-  const bool binned = bins_fit(COL);
-  // A build without the column lists gathers over them.
-  if (!binned) XBINS.VALID = 0;
+  ix.ATERMS = 0;
+  TCOL = -1;
+  NTERM = 0;
+  const bool binned = bins_fit(COL, ROW);
+  // A build without the lists of the sheets may be a change of the lines: drop them.
+  if (!binned) common::BBINS.VALID = 0;
   if (b.NB < 1 || b.NB > common::MAXNB) return;
   if (!(WX0 <= WX1 && WY0 <= WY1)) return;
   bool whole;
@@ -529,7 +566,7 @@ void build(double WX0, double WX1, double WY0, double WY1, int COL) {
   bool finite = true;
   double gylo = INFINITY, gyhi = -INFINITY, pxlo = INFINITY, pxhi = -INFINITY;
   int* G = ix.SLIST.at(0);
-  RELTOP = binned ? static_cast<int>(common::MAXBE - XBINS.NXL) : common::MAXBE;
+  RELTOP = common::MAXBE;
   auto gather = [&](int k) {
     const float x1 = X[k], y1 = Y[k], x2 = X[k + 1], y2 = Y[k + 1];
     const float mn = std::min(x1, x2), mx = std::max(x1, x2);
@@ -540,7 +577,7 @@ void build(double WX0, double WX1, double WY0, double WY1, int COL) {
     // Every vertex lies between the extremes, which the shifts have kept where they
     // were: all are finite when those are. The x-extent of the edges spanning an x can
     // only have shrunk (an edge may have become vertical), so the kept ends bound it.
-    const ColumnBins& c = XBINS;
+    const common::BoundBins& c = common::BBINS;
     finite = std::isfinite(X[c.KXMIN]) && std::isfinite(X[c.KXMAX]) &&
              std::isfinite(Y[c.KYMIN]) && std::isfinite(Y[c.KYMAX]);
     if (finite) {
@@ -551,8 +588,9 @@ void build(double WX0, double WX1, double WY0, double WY1, int COL) {
         pxlo = X[c.KPXLO];
         pxhi = X[c.KPXHI];
       }
-      const int* L = ix.SLIST.at(0) + (common::MAXBE - c.NXL);
-      for (int j = c.FIRST[COL]; j < c.FIRST[COL + 1]; ++j) gather(L[j]);
+      const int* L = c.LIST.at(0);
+      const int cell = ROW * c.NX + COL;
+      for (int j = c.FIRST(cell); j < c.FIRST(cell + 1); ++j) gather(L[j]);
     }
   } else {
     each_edge([&](int k) {
@@ -583,6 +621,14 @@ void build(double WX0, double WX1, double WY0, double WY1, int COL) {
   // Too many to gather: every pass visits every edge.
   RELN = NG < common::MAXBE / 2 ? static_cast<int>(NG) : -1;
   RELAT = RELTOP - static_cast<int>(NG);
+  // The lists left out the edges wholly above the window: their terms count them, unless
+  // every edge is visited anyway.
+  if (binned && common::BBINS.ABOVE == 1 && RELN >= 0) {
+    const common::BoundBins& c = common::BBINS;
+    TCOL = COL;
+    TROW = ROW;
+    for (int j = c.TFIRST(COL); j < c.TFIRST(COL + 1); ++j) NTERM += term_weight(c.TW(j), ROW) != 0;
+  }
   build_cells(X, Y);
   build_strips(X, Y, gylo, gyhi);
 
@@ -625,19 +671,44 @@ void build(double WX0, double WX1, double WY0, double WY1, int COL) {
 }  // namespace
 
 void INDEX_BOUNDARY(double WX0, double WX1, double WY0, double WY1) {
-  build(WX0, WX1, WY0, WY1, -1);
+  build(WX0, WX1, WY0, WY1, -1, -1);
 }
 
-void INDEX_BOUNDARY(double WX0, double WX1, double WY0, double WY1, int COL) {
-  build(WX0, WX1, WY0, WY1, COL);
+void INDEX_BOUNDARY(double WX0, double WX1, double WY0, double WY1, int COL, int ROW) {
+  build(WX0, WX1, WY0, WY1, COL, ROW);
 }
 
-void BIN_BOUNDARY_COLUMNS(int N, const double* LO, const double* HI, double C, int NSHIFT) {
-  ColumnBins& c = XBINS;
+namespace {
+
+// The first and last of the N windows LO(i) .. HI(i) (both bounds non-decreasing in i),
+// widened by D, that the range mn .. mx meets; i1 > i2 when none. i1 enters as a guess
+// (the answer for a nearby range) and is moved from there.
+void windows_met(int N, const double* LO, const double* HI, double D, double mn, double mx,
+                 int& i1, int& i2) {
+  while (i1 > 0 && HI[i1 - 1] + D >= mn) --i1;
+  while (i1 < N && HI[i1] + D < mn) ++i1;
+  i2 = i1 - 1;
+  while (i2 + 1 < N && LO[i2 + 1] - D <= mx) ++i2;
+}
+
+bool non_decreasing(int N, const double* LO, const double* HI) {
+  for (int i = 0; i < N; ++i) {
+    if (!(LO[i] <= HI[i])) return false;
+    if (i > 0 && !(LO[i - 1] <= LO[i] && HI[i - 1] <= HI[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void BIN_BOUNDARY_SHEETS(int NX, const double* XLO, const double* XHI, double CX, int NY,
+                         const double* YLO, const double* YHI, double CY, int NSHIFT) {
+  common::BoundBins& c = common::BBINS;
   const common::BoundSet& b = common::BOUNDSET;
   c.VALID = 0;
-  if (N < 1 || N > MAXXBIN || NSHIFT < 0) return;
+  if (NX < 1 || NY < 1 || NX * NY > common::MAXBCELL || NY > 255 || NSHIFT < 0) return;
   if (b.NB < 1 || b.NB > common::MAXNB) return;
+  if (!non_decreasing(NX, XLO, XHI) || !non_decreasing(NY, YLO, YHI)) return;
   bool whole;
   const long NV = line_vertices(whole);
   if (NV > common::MAXBV || NV < 2 || !whole) return;
@@ -666,43 +737,117 @@ void BIN_BOUNDARY_COLUMNS(int N, const double* LO, const double* HI, double C, i
   // How far a vertex can have moved from its place less the shift: at most one
   // rounding of a value no larger than A + 2 C for each of up to 2 NSHIFT + 1 shifts;
   // twice that is taken.
-  const double A = std::max(std::fabs(X[kxmin]), std::fabs(X[kxmax]));
-  const double DRIFT =
-      (2.0 * NSHIFT + 2.0) * 2.0 * ULP * (A + 2.0 * std::fabs(C)) + 1.0e-30;
-  if (!std::isfinite(DRIFT)) return;
-  for (int i = 0; i < N; ++i) {
-    if (!(LO[i] <= HI[i])) return;
-  }
-  // Counted, then filled in storage order, at the end of SLIST.
-  long total = 0;
-  for (int i = 0; i <= N; ++i) c.FIRST[i] = 0;
-  each_edge([&](int k) {
-    const double mn = std::min(X[k], X[k + 1]), mx = std::max(X[k], X[k + 1]);
-    for (int i = 0; i < N; ++i) {
-      if (mn <= HI[i] + DRIFT && mx >= LO[i] - DRIFT) {
-        ++c.FIRST[i + 1];
-        ++total;
+  auto drift = [NSHIFT](double A, double C) {
+    return (2.0 * NSHIFT + 2.0) * 2.0 * ULP * (A + 2.0 * std::fabs(C)) + 1.0e-30;
+  };
+  const double DX = drift(std::max(std::fabs(X[kxmin]), std::fabs(X[kxmax])), CX);
+  const double DY = drift(std::max(std::fabs(Y[kymin]), std::fabs(Y[kymax])), CY);
+  if (!std::isfinite(DX) || !std::isfinite(DY)) return;
+
+  // Edge k goes to the cells of the columns its x-range meets and of the rows its
+  // y-range meets; for the rows below it (those under row ja) it lies wholly above the
+  // window. With above, those rows take it as terms of the column: +1 at the vertex of
+  // its least x and -1 at that of its greatest, which count 1 for the points between, as
+  // the parity rule does for an edge above the point. Two terms at a vertex shared by
+  // consecutive edges of a column are one, and cancel on a run monotone in x; only the
+  // vertices where some row keeps a weight are kept. Counted in one pass, filled in a
+  // second, each in storage order.
+  const int NC = NX * NY;
+  // Cell counts in difference form along the rows: cell (i, j) at j * NX + i; those of
+  // the lists without terms (rows 0 .. jb) and with them (rows ja .. jb).
+  long listed[2][2 * common::MAXBCELL + 1] = {};
+  long terms[common::MAXBCELL] = {}, nterms = 0;
+  int pv[common::MAXBCELL], pt[common::MAXBCELL], pja[common::MAXBCELL];
+  long next[common::MAXBCELL], tnext[common::MAXBCELL];
+  bool fill = false;
+  int above = 0;
+  auto emit = [&](int i, int v, int t1, int ja1, int t2, int ja2) {
+    const bool weighs = ja1 != ja2 || (ja1 > 0 && t1 + t2 != 0);
+    if (!weighs) return;
+    if (!fill) {
+      ++terms[i];
+      ++nterms;
+    } else {
+      c.TV(static_cast<int>(tnext[i])) = v;
+      c.TW(static_cast<int>(tnext[i]++)) = pack_term(t1, ja1, t2, ja2);
+    }
+  };
+  auto pass = [&]() {
+    for (int i = 0; i < NX; ++i) pv[i] = -1;
+    int i1 = 0, ja = 0;
+    const bool terms_too = !fill || above;
+    each_edge([&](int k) {
+      const float x1 = X[k], x2 = X[k + 1];
+      const double mn = std::min(x1, x2), mx = std::max(x1, x2);
+      int i2;
+      windows_met(NX, XLO, XHI, DX, mn, mx, i1, i2);
+      if (i1 > i2) return;
+      const double ymn = std::min(Y[k], Y[k + 1]), ymx = std::max(Y[k], Y[k + 1]);
+      int jb;
+      // Rows 0 .. ja - 1 lie wholly below the edge.
+      windows_met(NY, YLO, YHI, DY, ymn, ymx, ja, jb);
+      const int tk = x1 <= x2 ? 1 : -1;
+      for (int i = i1; i <= i2; ++i) {
+        if (!fill) {
+          ++listed[0][i];
+          --listed[0][(jb + 1) * NX + i];
+          if (ja <= jb) {
+            ++listed[1][ja * NX + i];
+            --listed[1][(jb + 1) * NX + i];
+          }
+        } else {
+          for (int j = above ? ja : 0; j <= jb; ++j) {
+            const int cell = j * NX + i;
+            c.LIST(static_cast<int>(next[cell]++)) = k;
+          }
+        }
+        if (!terms_too) continue;
+        if (pv[i] == k) {
+          emit(i, k, pt[i], pja[i], tk, ja);
+        } else {
+          if (pv[i] >= 0) emit(i, pv[i], pt[i], pja[i], 0, 0);
+          emit(i, k, tk, ja, 0, 0);
+        }
+        pv[i] = k + 1;
+        pt[i] = -tk;
+        pja[i] = ja;
       }
+    });
+    for (int i = 0; i < NX; ++i) {
+      if (terms_too && pv[i] >= 0) emit(i, pv[i], pt[i], pja[i], 0, 0);
     }
-  });
-  if (total > common::MAXBE / 4) return;
-  for (int i = 1; i <= N; ++i) c.FIRST[i] += c.FIRST[i - 1];
-  int* L = common::BINDEX.SLIST.at(0) + (common::MAXBE - total);
-  int next[MAXXBIN];
-  for (int i = 0; i < N; ++i) next[i] = c.FIRST[i];
-  each_edge([&](int k) {
-    const double mn = std::min(X[k], X[k + 1]), mx = std::max(X[k], X[k + 1]);
-    for (int i = 0; i < N; ++i) {
-      if (mn <= HI[i] + DRIFT && mx >= LO[i] - DRIFT) L[next[i]++] = k;
-    }
-  });
-  c.N = N;
+  };
+  pass();
+  long total[2] = {0, 0};
+  for (int m = 0; m < 2; ++m) {
+    for (int cell = NX; cell < NC; ++cell) listed[m][cell] += listed[m][cell - NX];
+    for (int cell = 0; cell < NC; ++cell) total[m] += listed[m][cell];
+  }
+  if (nterms <= common::MAXBTERM && total[1] <= common::MAXBE) {
+    above = 1;
+  } else if (total[0] > common::MAXBE) {
+    return;
+  }
+  c.FIRST(0) = 0;
+  for (int cell = 0; cell < NC; ++cell) {
+    next[cell] = c.FIRST(cell);
+    c.FIRST(cell + 1) = static_cast<int>(c.FIRST(cell) + listed[above][cell]);
+  }
+  c.TFIRST(0) = 0;
+  for (int i = 0; i < NX; ++i) {
+    tnext[i] = c.TFIRST(i);
+    c.TFIRST(i + 1) = static_cast<int>(c.TFIRST(i) + (above ? terms[i] : 0));
+  }
+  fill = true;
+  pass();
+  c.NX = NX;
+  c.NY = NY;
+  c.ABOVE = above;
   c.NB = b.NB;
   c.NBP1 = b.NBP(1);
   c.NBPN = b.NBP(b.NB);
   c.NV = NV;
   c.NE = NE;
-  c.NXL = total;
   c.KXMIN = kxmin;
   c.KXMAX = kxmax;
   c.KYMIN = kymin;
@@ -712,12 +857,12 @@ void BIN_BOUNDARY_COLUMNS(int N, const double* LO, const double* HI, double C, i
   c.VALID = 1;
 }
 
-void DROP_BOUNDARY_COLUMNS() { XBINS.VALID = 0; }
+void DROP_BOUNDARY_BINS() { common::BBINS.VALID = 0; }
 
-bool WINDOW_EDGES(double X0, double X1, double Y0, const int*& LIST, int& N) {
+bool WINDOW_EDGES(double X0, double X1, double Y0, double Y1, const int*& LIST, int& N) {
   const common::BoundIndex& ix = common::BINDEX;
   if (!INDEX_MATCHES() || RELN < 0) return false;
-  if (!(ix.WX0 <= X0 && X1 <= ix.WX1 && ix.WY0 <= Y0)) return false;
+  if (!(ix.WX0 <= X0 && X1 <= ix.WX1 && ix.WY0 <= Y0 && Y1 <= ix.WY1)) return false;
   LIST = ix.SLIST.at(0) + RELAT;
   N = RELN;
   return true;
