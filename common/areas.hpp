@@ -233,6 +233,9 @@ struct BoundBins {
   // SV(AFIRST(s + 1) - 1), each 8 times the vertex plus its weight plus 2.
   Array0<int, MAXSTRIP + 2> AFIRST;
   Array0<int, MAXBTERM> SV;
+  // Scratch of a build: the edges that can meet the ray of a query, and their first and
+  // last strips.
+  Array0<int, MAXBE / 2> EK, ES1, ES2;
 };
 
 // The work area of MAXW words. A word holds an integer or a real; the two kinds are

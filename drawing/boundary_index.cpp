@@ -214,6 +214,32 @@ void build_terms(const float* X) {
   ix.ATERMS = 1;
 }
 
+// The edges that can meet the ray of a query of the window, kept by the first pass of
+// build_strips (NRAY of them, in storage order, in BBINS.EK) with their first and last
+// strips (ES1, ES2) once the strips are set; NRAY -1 when they did not fit.
+long NRAY = -1;
+bool RAY_STRIPS = false;
+
+// Calls f(k, s1, s2) for every edge k that can meet the ray of a query of the window,
+// strips s1 to s2, in storage order.
+template <class F>
+void each_ray_edge(const float* X, const float* Y, F&& f) {
+  const common::BoundBins& t = common::BBINS;
+  if (RAY_STRIPS) {
+    const int* K = t.EK.at(0);
+    const int* S1 = t.ES1.at(0);
+    const int* S2 = t.ES2.at(0);
+    for (long i = 0; i < NRAY; ++i) f(K[i], S1[i], S2[i]);
+    return;
+  }
+  each_relevant([&](int k) {
+    if (!parity_relevant(X, Y, k)) return;
+    int s1, s2;
+    STRIP_RANGE(std::min(X[k], X[k + 1]), std::max(X[k], X[k + 1]), s1, s2);
+    f(k, s1, s2);
+  });
+}
+
 void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
   common::BoundIndex& ix = common::BINDEX;
   ix.NS = 0;
@@ -231,13 +257,17 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
   // edge (and within the lists), at most a quarter of the edges and the capacity.
   long NR = 0;
   double span = 0.0;
+  int* EK = common::BBINS.EK.at(0);
+  RAY_STRIPS = false;
   each_relevant([&](int k) {
     if (!parity_relevant(X, Y, k)) return;
+    if (NR < common::MAXBE / 2) EK[NR] = k;
     ++NR;
     const double mn = std::max<double>(std::min(X[k], X[k + 1]), ix.SXLO);
     const double mx = std::min<double>(std::max(X[k], X[k + 1]), ix.SXHI);
     span += std::max(0.0, mx - mn);
   });
+  NRAY = NR <= common::MAXBE / 2 ? NR : -1;
   if (NR == 0 && NTERM == 0) {
     ix.SNONE = 1;  // no edge can meet the ray of a query of the window
     return;
@@ -252,15 +282,21 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
     ix.NS = static_cast<int>(NS);
     ix.SINV = static_cast<double>(NS) / W;
     long long pairs = 0;
-    each_relevant([&](int k) {
-      if (!parity_relevant(X, Y, k)) return;
-      int s1, s2;
-      STRIP_RANGE(std::min(X[k], X[k + 1]), std::max(X[k], X[k + 1]), s1, s2);
-      pairs += s2 - s1 + 1;
-    });
+    if (NRAY >= 0) {
+      int* S1 = common::BBINS.ES1.at(0);
+      int* S2 = common::BBINS.ES2.at(0);
+      for (long i = 0; i < NRAY; ++i) {
+        const int k = EK[i];
+        STRIP_RANGE(std::min(X[k], X[k + 1]), std::max(X[k], X[k + 1]), S1[i], S2[i]);
+        pairs += S2[i] - S1[i] + 1;
+      }
+    } else {
+      each_ray_edge(X, Y, [&](int, int s1, int s2) { pairs += s2 - s1 + 1; });
+    }
     if (pairs <= common::MAXBE / 2 || NS == 1) break;
     NS = std::max(1L, NS / 2);
   }
+  RAY_STRIPS = NRAY >= 0;
   const int NS_ = ix.NS;
   int* C = ix.SCELL.at(0);
   int* F = ix.SFIRST.at(0);
@@ -271,10 +307,7 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
   // 64ths of the rows' range (in B): what the rows cost.
   long long partial = 0;
   for (int s = 0; s <= NS_ + 1; ++s) C[s] = B[s] = 0;
-  each_relevant([&](int k) {
-    if (!parity_relevant(X, Y, k)) return;
-    int s1, s2;
-    STRIP_RANGE(std::min(X[k], X[k + 1]), std::max(X[k], X[k + 1]), s1, s2);
+  each_ray_edge(X, Y, [&](int k, int s1, int s2) {
     partial += s1 == s2 ? 1 : 2;
     for (int s = s1 + 1; s < s2; ++s) {
       double lo, hi;
@@ -311,10 +344,7 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
     if (NB <= common::MAXBS) {
       for (int b = 0; b <= NB + 1; ++b) F[b] = B[b] = 0;
       long long entries = 0;
-      each_relevant([&](int k) {
-        if (!parity_relevant(X, Y, k)) return;
-        int s1, s2;
-        STRIP_RANGE(std::min(X[k], X[k + 1]), std::max(X[k], X[k + 1]), s1, s2);
+      each_ray_edge(X, Y, [&](int k, int s1, int s2) {
         ++F[C[s1] + 1];
         --F[C[s1] + 2];
         ++entries;
@@ -360,10 +390,7 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
       B[g] = sum;
     }
   }
-  each_relevant([&](int k) {
-    if (!parity_relevant(X, Y, k)) return;
-    int s1, s2;
-    STRIP_RANGE(std::min(X[k], X[k + 1]), std::max(X[k], X[k + 1]), s1, s2);
+  each_ray_edge(X, Y, [&](int k, int s1, int s2) {
     L[F[C[s1]]++] = k;
     if (s2 != s1) L[F[C[s2]]++] = k;
     for (int s = s1 + 1; s < s2; ++s) {
@@ -426,8 +453,13 @@ void build_cells(const float* X, const float* Y) {
   long NR = 0;
   double gxlo = INFINITY, gxhi = -INFINITY, gylo = INFINITY, gyhi = -INFINITY, lenx = 0.0,
          leny = 0.0;
+  // The edges that meet the window are kept (in BBINS.EK, when they fit) for the later
+  // passes, with the cell of each that lists it in one cell alone (ES1, else -1).
+  int* EK = common::BBINS.EK.at(0);
+  int* EG = common::BBINS.ES1.at(0);
   each_relevant([&](int k) {
     if (!cell_relevant(X, Y, k)) return;
+    if (NR < common::MAXBE / 2) EK[NR] = k;
     ++NR;
     gxlo = std::min<double>(gxlo, std::min(X[k], X[k + 1]));
     gxhi = std::max<double>(gxhi, std::max(X[k], X[k + 1]));
@@ -437,6 +469,7 @@ void build_cells(const float* X, const float* Y) {
     leny += std::fabs(static_cast<double>(Y[k + 1]) - Y[k]);
   });
   if (NR == 0) return;  // no edge can cross a segment of the window
+  const bool kept = NR <= common::MAXBE / 2;
   gxlo = std::max(gxlo, ix.WX0);
   gxhi = std::min(gxhi, ix.WX1);
   gylo = std::max(gylo, ix.WY0);
@@ -482,24 +515,46 @@ void build_cells(const float* X, const float* Y) {
     const int NC = ix.NCX * ix.NCY;
     for (int g = 0; g <= NC + 1; ++g) F[g] = 0;
     long long entries = 0;
-    each_relevant([&](int k) {
-      if (!cell_relevant(X, Y, k)) return;
-      each_cell_of(X, Y, k, [&](int g) {
-        ++F[g + 1];
-        --F[g + 2];
-        ++entries;
+    auto count = [&](int g) {
+      ++F[g + 1];
+      --F[g + 2];
+      ++entries;
+    };
+    if (kept) {
+      for (long i = 0; i < NR; ++i) {
+        int one = -1, n = 0;
+        each_cell_of(X, Y, EK[i], [&](int g) {
+          one = g;
+          ++n;
+          count(g);
+        });
+        EG[i] = n == 1 ? one : -1;
+      }
+    } else {
+      each_relevant([&](int k) {
+        if (cell_relevant(X, Y, k)) each_cell_of(X, Y, k, count);
       });
-    });
+    }
     if (entries <= common::MAXBE) break;
     Hx *= 2.0;
     Hy *= 2.0;
   }
   const int NC = ix.NCX * ix.NCY;
   starts_from_differences(F, NC);
-  each_relevant([&](int k) {
-    if (!cell_relevant(X, Y, k)) return;
-    each_cell_of(X, Y, k, [&](int g) { L[F[g]++] = k; });
-  });
+  if (kept) {
+    for (long i = 0; i < NR; ++i) {
+      const int k = EK[i];
+      if (EG[i] >= 0) {
+        L[F[EG[i]]++] = k;
+      } else {
+        each_cell_of(X, Y, k, [&](int g) { L[F[g]++] = k; });
+      }
+    }
+  } else {
+    each_relevant([&](int k) {
+      if (cell_relevant(X, Y, k)) each_cell_of(X, Y, k, [&](int g) { L[F[g]++] = k; });
+    });
+  }
   starts_after_fill(F, NC);
 }
 
