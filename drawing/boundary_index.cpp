@@ -135,9 +135,15 @@ bool judged_by_height(float x1, float y1, float x2, float y2) {
 
 // The x-range of the points of strip s, widened against the rounding of the strip
 // function.
+// The width of a strip, 1 / SINV, set with the strips.
+double STRIPW = 0.0;
+// For each strip, the rows' INV of ROW_OF (worked out as ROW_OF does, so that each
+// value is ROW_OF's to the bit).
+double ROWINV[common::MAXSTRIP + 1];
+
 void strip_bounds(int s, double& xl, double& xr) {
   const common::BoundIndex& ix = common::BINDEX;
-  const double w = 1.0 / ix.SINV;
+  const double w = STRIPW;
   xl = ix.SXLO + s * w;
   xr = s == ix.NS - 1 ? ix.SXHI : ix.SXLO + (s + 1) * w;
   const double slack = 1.0e-6 * w + 1.0e-12 * (std::fabs(xl) + std::fabs(xr));
@@ -145,30 +151,54 @@ void strip_bounds(int s, double& xl, double& xr) {
   xr += slack;
 }
 
-// What a strip that edge k spans does with it: 0 leaves it out (below every query of
-// the window), 1 counts it for every row (above every query of the window), 2 lists it
-// in the rows from ROW_OF(lo) to ROW_OF(hi) and counts it below them.
-int spanned(const float* X, const float* Y, int k, int s, double& lo, double& hi) {
+// ROW_OF(y, R) for strip s of R rows, without its division.
+inline int row_of(double y, int s, int R) {
   const common::BoundIndex& ix = common::BINDEX;
-  const float x1 = X[k], y1 = Y[k], x2 = X[k + 1], y2 = Y[k + 1];
-  if (std::max(y1, y2) < ix.WY0) return 0;
-  if (std::min(y1, y2) > ix.WY1) return 1;
-  if (!judged_by_height(x1, y1, x2, y2)) {
-    lo = -INFINITY;
-    hi = INFINITY;
+  return BUCKET_OF(y, ix.RYLO, ix.RYHI, ROWINV[s], R);
+}
+
+// What the strips that edge k spans do with it: at(s) gives 0 to leave it out (below
+// every query of the window), 1 to count it for every row (above every query of the
+// window), 2 to list it in the rows from ROW_OF(lo) to ROW_OF(hi) and count it below
+// them. What does not depend on the strip is worked out once per edge.
+struct Spanned {
+  float x1, y1, x2, y2;
+  int whole;  // 0 or 1 for every strip; -1 when judged strip by strip
+  bool judged;
+  double mn, mx, slope, ymn, ymx, m;
+  Spanned(const float* X, const float* Y, int k) {
+    const common::BoundIndex& ix = common::BINDEX;
+    x1 = X[k], y1 = Y[k], x2 = X[k + 1], y2 = Y[k + 1];
+    whole = std::max(y1, y2) < ix.WY0 ? 0 : (std::min(y1, y2) > ix.WY1 ? 1 : -1);
+    judged = whole < 0 && judged_by_height(x1, y1, x2, y2);
+    if (!judged) return;
+    mn = std::min(x1, x2);
+    mx = std::max(x1, x2);
+    slope = (static_cast<double>(y2) - y1) / (static_cast<double>(x2) - x1);
+    ymn = std::min(y1, y2);
+    ymx = std::max(y1, y2);
+    m = parity_margin(x1, y1, x2, y2);
+  }
+  int at(int s, double& lo, double& hi) const {
+    const common::BoundIndex& ix = common::BINDEX;
+    if (whole >= 0) return whole;
+    if (!judged) {
+      lo = -INFINITY;
+      hi = INFINITY;
+      return 2;
+    }
+    double xl, xr;
+    strip_bounds(s, xl, xr);
+    // The heights over the strip's part of the edge, held to the range of its ends.
+    const double xa = std::max(xl, mn), xb = std::min(xr, mx);
+    const double ya = y1 + (xa - x1) * slope, yb = y1 + (xb - x1) * slope;
+    lo = std::clamp(std::min(ya, yb), ymn, ymx) - m;
+    hi = std::clamp(std::max(ya, yb), ymn, ymx) + m;
+    if (lo > ix.WY1) return 1;
+    if (hi < ix.WY0) return 0;
     return 2;
   }
-  double xl, xr;
-  strip_bounds(s, xl, xr);
-  const double mn = std::min(x1, x2), mx = std::max(x1, x2);
-  heights(x1, y1, x2, y2, std::max(xl, mn), std::min(xr, mx), lo, hi);
-  const double m = parity_margin(x1, y1, x2, y2);
-  lo -= m;
-  hi += m;
-  if (lo > ix.WY1) return 1;
-  if (hi < ix.WY0) return 0;
-  return 2;
-}
+};
 
 // True when edge k can meet the vertical ray of a query of the window: it spans some x,
 // its x-range meets the strips and it does not lie wholly below the window.
@@ -278,47 +308,54 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
   const double budget = std::min(16.0 * static_cast<double>(NR), common::MAXBE / 4.0);
   const double want = span > 0.0 ? budget * W / span : cap;
   long NS = static_cast<long>(std::clamp(std::floor(want), 1.0, cap));
+  int* C = ix.SCELL.at(0);
+  int* F = ix.SFIRST.at(0);
+  int* B = ix.CBASE.at(0);
+  int* L = ix.SLIST.at(0);
+  // Fewer strips while the pairs overflow. With the strips, per strip the pairs to be
+  // listed in rows (in C) and the sum of their heights in 64ths of the rows' range (in
+  // B): what the rows cost.
+  long long partial = 0;
+  const double to64 = HY > 0.0 ? 64.0 / HY : 0.0;
   for (;;) {
     ix.NS = static_cast<int>(NS);
     ix.SINV = static_cast<double>(NS) / W;
+    STRIPW = 1.0 / ix.SINV;
+    for (long s = 0; s <= NS + 1; ++s) C[s] = B[s] = 0;
+    partial = 0;
     long long pairs = 0;
+    auto visit = [&](int k, int s1, int s2) {
+      pairs += s2 - s1 + 1;
+      partial += s1 == s2 ? 1 : 2;
+      if (s2 - s1 < 2 || pairs > common::MAXBE / 2) return;
+      const Spanned sp(X, Y, k);
+      for (int s = s1 + 1; s < s2; ++s) {
+        double lo = 0.0, hi = 0.0;
+        if (sp.at(s, lo, hi) != 2) continue;
+        ++C[s];
+        if (HY > 0.0) {
+          const double a = std::max(lo, ix.RYLO), b = std::min(hi, ix.RYHI);
+          B[s] += static_cast<int>(std::max(0.0, b - a) * to64 + 0.5);
+        }
+      }
+    };
     if (NRAY >= 0) {
       int* S1 = common::BBINS.ES1.at(0);
       int* S2 = common::BBINS.ES2.at(0);
       for (long i = 0; i < NRAY; ++i) {
         const int k = EK[i];
         STRIP_RANGE(std::min(X[k], X[k + 1]), std::max(X[k], X[k + 1]), S1[i], S2[i]);
-        pairs += S2[i] - S1[i] + 1;
+        visit(k, S1[i], S2[i]);
       }
     } else {
-      each_ray_edge(X, Y, [&](int, int s1, int s2) { pairs += s2 - s1 + 1; });
+      each_ray_edge(X, Y, visit);
     }
     if (pairs <= common::MAXBE / 2 || NS == 1) break;
     NS = std::max(1L, NS / 2);
   }
   RAY_STRIPS = NRAY >= 0;
   const int NS_ = ix.NS;
-  int* C = ix.SCELL.at(0);
-  int* F = ix.SFIRST.at(0);
-  int* B = ix.CBASE.at(0);
-  int* L = ix.SLIST.at(0);
 
-  // Per strip, the pairs to be listed in rows (in C) and the sum of their heights in
-  // 64ths of the rows' range (in B): what the rows cost.
-  long long partial = 0;
-  for (int s = 0; s <= NS_ + 1; ++s) C[s] = B[s] = 0;
-  each_ray_edge(X, Y, [&](int k, int s1, int s2) {
-    partial += s1 == s2 ? 1 : 2;
-    for (int s = s1 + 1; s < s2; ++s) {
-      double lo, hi;
-      if (spanned(X, Y, k, s, lo, hi) != 2) continue;
-      ++C[s];
-      if (HY > 0.0) {
-        const double a = std::max(lo, ix.RYLO), b = std::min(hi, ix.RYHI);
-        B[s] += static_cast<int>(std::max(0.0, b - a) / HY * 64.0 + 0.5);
-      }
-    }
-  });
   // Rows per strip R = max(1, n f): one per eight listed pairs at most, for the largest
   // f = 2^-j whose estimate fits about 32 entries per edge and the buckets (in F).
   double f = 0.125;
@@ -343,6 +380,10 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
     NB = C[NS_];
     if (NB <= common::MAXBS) {
       for (int b = 0; b <= NB + 1; ++b) F[b] = B[b] = 0;
+      for (int s = 0; s < NS_; ++s) {
+        const int R = C[s + 1] - C[s] - 1;
+        ROWINV[s] = ix.RYHI > ix.RYLO ? static_cast<double>(R) / (ix.RYHI - ix.RYLO) : 0.0;
+      }
       long long entries = 0;
       each_ray_edge(X, Y, [&](int k, int s1, int s2) {
         ++F[C[s1] + 1];
@@ -353,9 +394,11 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
           --F[C[s2] + 2];
           ++entries;
         }
+        if (s2 - s1 < 2) return;
+        const Spanned sp(X, Y, k);
         for (int s = s1 + 1; s < s2; ++s) {
-          double lo, hi;
-          const int what = spanned(X, Y, k, s, lo, hi);
+          double lo = 0.0, hi = 0.0;
+          const int what = sp.at(s, lo, hi);
           const int R = C[s + 1] - C[s] - 1;
           // The base count of row r is held, until summed, at bucket C(s) + 1 + r: one
           // mark at the top row for an edge above them all, one at the row below the
@@ -363,7 +406,7 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
           if (what == 1) {
             ++B[C[s] + R];
           } else if (what == 2) {
-            const int r1 = ROW_OF(lo, R), r2 = ROW_OF(hi, R);
+            const int r1 = row_of(lo, s, R), r2 = row_of(hi, s, R);
             ++F[C[s] + 1 + r1 + 1];
             --F[C[s] + 1 + r2 + 2];
             if (r1 > 0) ++B[C[s] + r1];
@@ -393,11 +436,13 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
   each_ray_edge(X, Y, [&](int k, int s1, int s2) {
     L[F[C[s1]]++] = k;
     if (s2 != s1) L[F[C[s2]]++] = k;
+    if (s2 - s1 < 2) return;
+    const Spanned sp(X, Y, k);
     for (int s = s1 + 1; s < s2; ++s) {
-      double lo, hi;
-      if (spanned(X, Y, k, s, lo, hi) != 2) continue;
+      double lo = 0.0, hi = 0.0;
+      if (sp.at(s, lo, hi) != 2) continue;
       const int R = C[s + 1] - C[s] - 1;
-      const int r1 = ROW_OF(lo, R), r2 = ROW_OF(hi, R);
+      const int r1 = row_of(lo, s, R), r2 = row_of(hi, s, R);
       for (int g = C[s] + 1 + r1; g <= C[s] + 1 + r2; ++g) L[F[g]++] = k;
     }
   });
