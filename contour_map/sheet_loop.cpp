@@ -37,6 +37,20 @@ void ADD_TO_ALL(float* V, int N, float D) {
   for (; k < N; ++k) V[k] += D;
 }
 
+// Adds D1, then D2, to V(0) .. V(N - 1): two additions in single precision for each, as
+// two passes would make them, in one pass.
+void ADD_TWICE_TO_ALL(float* V, int N, float D1, float D2) {
+  int k = 0;
+  for (; k + 8 <= N; k += 8) {
+    for (int m = 0; m < 8; ++m) V[k + m] = (V[k + m] + D1) + D2;
+  }
+  for (; k < N; ++k) V[k] = (V[k] + D1) + D2;
+}
+
+// The shift back of the boundary that SHIFT_BACK left to the next shift into a sheet.
+bool PENDING = false;
+float PENDX = 0.0f, PENDY = 0.0f;
+
 // Moves the NBT boundary vertices by (DX, DY): a loop over plain storage for each
 // coordinate, its bounds checked once. Adding the negated shift gives the same bits as
 // subtracting it.
@@ -101,7 +115,17 @@ void SHIFT_INTO_SHEET(int NP, const DriverState& d) {
     p.X(k) -= X0;
     p.Y(k) -= Y0;
   }
-  if (b.NB > 0 && d.NBT > 0) MOVE_BOUNDARY(b, d.NBT, -(SCALE * X0), -(SCALE * Y0));
+  if (b.NB > 0 && d.NBT > 0) {
+    if (PENDING) {
+      (void)b.XB(d.NBT);
+      (void)b.YB(d.NBT);
+      ADD_TWICE_TO_ALL(&b.XB(1), d.NBT, PENDX, -(SCALE * X0));
+      ADD_TWICE_TO_ALL(&b.YB(1), d.NBT, PENDY, -(SCALE * Y0));
+    } else {
+      MOVE_BOUNDARY(b, d.NBT, -(SCALE * X0), -(SCALE * Y0));
+    }
+  }
+  PENDING = false;
   if (f.NF > 0) {
     for (int k = 1; k <= f.NVC(f.NF); ++k) {
       f.XF(k) -= X0;
@@ -124,7 +148,7 @@ void SHIFT_INTO_SHEET(int NP, const DriverState& d) {
   }
 }
 
-void SHIFT_BACK(int NP, const DriverState& d) {
+void SHIFT_BACK(int NP, const DriverState& d, bool defer) {
   PointSet& p = POINTSET;
   FaultSet& f = FAULTSET;
   BoundSet& b = BOUNDSET;
@@ -140,7 +164,15 @@ void SHIFT_BACK(int NP, const DriverState& d) {
       f.YF(k) += Y0;
     }
   }
-  if (b.NB > 0 && d.NBT > 0) MOVE_BOUNDARY(b, d.NBT, SCALE * X0, SCALE * Y0);
+  if (b.NB > 0 && d.NBT > 0) {
+    if (defer) {
+      PENDING = true;
+      PENDX = SCALE * X0;
+      PENDY = SCALE * Y0;
+    } else {
+      MOVE_BOUNDARY(b, d.NBT, SCALE * X0, SCALE * Y0);
+    }
+  }
   drawing::DROP_BOUNDARY_INDEX();
   surface::INDEX_POINTS();
 }
@@ -167,6 +199,7 @@ void DRAW_SHEETS(int NP, GridView<float>& S, const View1<std::int32_t>& IDP, int
   SHEET_LAYOUT(d, s, N4);
   if (s.INY0 < 1) return;
   KEEP_POINT_PLACES(NP);
+  PENDING = false;
   const bool grid = MAPOPT.IGRID != 0;
   const bool bounds = BOUNDSET.NB > 0;
   for (int row = 1; row <= s.INY0; ++row) {
@@ -222,7 +255,7 @@ void DRAW_SHEETS(int NP, GridView<float>& S, const View1<std::int32_t>& IDP, int
 
       drawing::SET_LAYER(0);
       drawing::PLOT_MASKED(-s.XOFF, -s.YOFF, -3);
-      SHIFT_BACK(NP, d);
+      SHIFT_BACK(NP, d, s.ISHEET < s.INX0 * s.INY0);
     }
   }
 }

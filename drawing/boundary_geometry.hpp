@@ -47,7 +47,7 @@ void INDEX_BOUNDARY(double WX0, double WX1, double WY0, double WY1);
 // Until a build without them, or a change of the layout of the lines, each
 // INDEX_BOUNDARY(..., COL, ROW) of a window visits only that cell's edges, given that
 // the lines have only been shifted since (every vertex by the same value). Nothing is
-// listed when the lists would not fit.
+// listed when the lists would not fit. Drops the index (its lists serve as scratch).
 void BIN_BOUNDARY_SHEETS(int NX, const double* XLO, const double* XHI, double CX, int NY,
                          const double* YLO, const double* YHI, double CY, int NSHIFT);
 void INDEX_BOUNDARY(double WX0, double WX1, double WY0, double WY1, int COL, int ROW);

@@ -492,19 +492,16 @@ void each_cell_of(const float* X, const float* Y, int k, F&& f) {
   }
 }
 
-void build_cells(const float* X, const float* Y) {
-  common::BoundIndex& ix = common::BINDEX;
-  ix.NCX = ix.NCY = 0;
+// What the first pass of build_cells finds: the edges that meet the window (NR, kept in
+// BBINS.EK when they fit), their box and their total x- and y-extents. A build that
+// gathered the edges finds it while gathering (READY).
+struct CellEdges {
+  bool READY = false;
   long NR = 0;
   double gxlo = INFINITY, gxhi = -INFINITY, gylo = INFINITY, gyhi = -INFINITY, lenx = 0.0,
          leny = 0.0;
-  // The edges that meet the window are kept (in BBINS.EK, when they fit) for the later
-  // passes, with the cell of each that lists it in one cell alone (ES1, else -1).
-  int* EK = common::BBINS.EK.at(0);
-  int* EG = common::BBINS.ES1.at(0);
-  each_relevant([&](int k) {
-    if (!cell_relevant(X, Y, k)) return;
-    if (NR < common::MAXBE / 2) EK[NR] = k;
+  void add(const float* X, const float* Y, int k) {
+    if (NR < common::MAXBE / 2) common::BBINS.EK(static_cast<int>(NR)) = k;
     ++NR;
     gxlo = std::min<double>(gxlo, std::min(X[k], X[k + 1]));
     gxhi = std::max<double>(gxhi, std::max(X[k], X[k + 1]));
@@ -512,7 +509,24 @@ void build_cells(const float* X, const float* Y) {
     gyhi = std::max<double>(gyhi, std::max(Y[k], Y[k + 1]));
     lenx += std::fabs(static_cast<double>(X[k + 1]) - X[k]);
     leny += std::fabs(static_cast<double>(Y[k + 1]) - Y[k]);
-  });
+  }
+};
+
+void build_cells(const float* X, const float* Y, CellEdges e) {
+  common::BoundIndex& ix = common::BINDEX;
+  ix.NCX = ix.NCY = 0;
+  // The edges that meet the window are kept (in BBINS.EK, when they fit) for the later
+  // passes, with the cell of each that lists it in one cell alone (ES1, else -1).
+  int* EK = common::BBINS.EK.at(0);
+  int* EG = common::BBINS.ES1.at(0);
+  if (!e.READY) {
+    each_relevant([&](int k) {
+      if (cell_relevant(X, Y, k)) e.add(X, Y, k);
+    });
+  }
+  const long NR = e.NR;
+  double gxlo = e.gxlo, gxhi = e.gxhi, gylo = e.gylo, gyhi = e.gyhi, lenx = e.lenx,
+         leny = e.leny;
   if (NR == 0) return;  // no edge can cross a segment of the window
   const bool kept = NR <= common::MAXBE / 2;
   gxlo = std::max(gxlo, ix.WX0);
@@ -667,6 +681,8 @@ void build(double WX0, double WX1, double WY0, double WY1, int COL, int ROW) {
   double gylo = INFINITY, gyhi = -INFINITY, pxlo = INFINITY, pxhi = -INFINITY;
   int* G = ix.SLIST.at(0);
   RELTOP = common::MAXBE;
+  CellEdges cells;
+  int kx = -1, ky = -1;  // with the lists: gathered edges' first vertices nearest the axes
   auto gather = [&](int k) {
     const float x1 = X[k], y1 = Y[k], x2 = X[k + 1], y2 = Y[k + 1];
     const float mn = std::min(x1, x2), mx = std::max(x1, x2);
@@ -690,7 +706,19 @@ void build(double WX0, double WX1, double WY0, double WY1, int COL, int ROW) {
       }
       const int* L = c.LIST.at(0);
       const int cell = ROW * c.NX + COL;
-      for (int j = c.FIRST(cell); j < c.FIRST(cell + 1); ++j) gather(L[j]);
+      // The cells' first pass and the vertices nearest the axes go along.
+      cells.READY = true;
+      for (int j = c.FIRST(cell); j < c.FIRST(cell + 1); ++j) {
+        const int k = L[j];
+        const float x1 = X[k], y1 = Y[k], x2 = X[k + 1], y2 = Y[k + 1];
+        const float mn = std::min(x1, x2), mx = std::max(x1, x2);
+        if (!(mn <= WX1 && mx >= WX0 && std::max(y1, y2) >= WY0)) continue;
+        if (NG >= common::MAXBE / 2) continue;
+        G[RELTOP - 1 - NG++] = k;
+        if (std::min(y1, y2) <= WY1) cells.add(X, Y, k);
+        if (kx < 0 || std::fabs(x1) < std::fabs(X[kx])) kx = k;
+        if (ky < 0 || std::fabs(y1) < std::fabs(Y[ky])) ky = k;
+      }
     }
   } else {
     each_edge([&](int k) {
@@ -729,22 +757,21 @@ void build(double WX0, double WX1, double WY0, double WY1, int COL, int ROW) {
     TROW = ROW;
     for (int j = c.TFIRST(COL); j < c.TFIRST(COL + 1); ++j) NTERM += term_weight(c.TW(j), ROW) != 0;
   }
-  build_cells(X, Y);
+  // Every edge is visited when too many were gathered.
+  if (RELN < 0) cells = CellEdges{};
+  build_cells(X, Y, cells);
   build_strips(X, Y, gylo, gyhi);
 
   // The vertices that every query compares: those nearest the axes, which any shift of
   // all vertices that changes a vertex at all changes first (with column lists, those
   // nearest among the gathered edges' first vertices), and eight spread over the
   // storage, which a change of the lines' layout moves.
-  int n = 0, kx = 1, ky = 1;
+  int n = 0;
   if (binned) {
-    if (RELN > 0) kx = ky = G[RELTOP - 1] + 1;
-    for (int i = RELTOP - 1; RELN > 0 && i >= RELAT; --i) {
-      const int v = G[i] + 1;
-      if (std::fabs(b.XB(v)) < std::fabs(b.XB(kx))) kx = v;
-      if (std::fabs(b.YB(v)) < std::fabs(b.YB(ky))) ky = v;
-    }
+    kx = RELN > 0 ? kx + 1 : 1;
+    ky = RELN > 0 ? ky + 1 : 1;
   } else {
+    kx = ky = 1;
     for (int i = 2; i <= NV; ++i) {
       if (std::fabs(b.XB(i)) < std::fabs(b.XB(kx)) || std::isnan(b.XB(kx))) kx = i;
       if (std::fabs(b.YB(i)) < std::fabs(b.YB(ky)) || std::isnan(b.YB(ky))) ky = i;
@@ -806,7 +833,8 @@ void BIN_BOUNDARY_SHEETS(int NX, const double* XLO, const double* XHI, double CX
   common::BoundBins& c = common::BBINS;
   const common::BoundSet& b = common::BOUNDSET;
   c.VALID = 0;
-  if (NX < 1 || NY < 1 || NX * NY > common::MAXBCELL || NY > 255 || NSHIFT < 0) return;
+  if (NX < 1 || NY < 1 || NX * NY > common::MAXBCELL || NSHIFT < 0) return;
+  static_assert(common::MAXBCELL < 63 && common::MAXBV <= common::MAXBE);
   if (b.NB < 1 || b.NB > common::MAXNB) return;
   if (!non_decreasing(NX, XLO, XHI) || !non_decreasing(NY, YLO, YHI)) return;
   bool whole;
@@ -872,21 +900,38 @@ void BIN_BOUNDARY_SHEETS(int NX, const double* XLO, const double* XHI, double CX
       c.TW(static_cast<int>(tnext[i]++)) = pack_term(t1, ja1, t2, ja2);
     }
   };
+  // The first pass keeps for each edge its columns, rows and direction (in the index's
+  // cell lists, which the index is rebuilt into after): the second reads them back.
+  int* KEEP = common::BINDEX.GLIST.at(0);
+  common::BINDEX.VALID = 0;
   auto pass = [&]() {
     for (int i = 0; i < NX; ++i) pv[i] = -1;
     int i1 = 0, ja = 0;
     const bool terms_too = !fill || above;
     each_edge([&](int k) {
-      const float x1 = X[k], x2 = X[k + 1];
-      const double mn = std::min(x1, x2), mx = std::max(x1, x2);
-      int i2;
-      windows_met(NX, XLO, XHI, DX, mn, mx, i1, i2);
-      if (i1 > i2) return;
-      const double ymn = std::min(Y[k], Y[k + 1]), ymx = std::max(Y[k], Y[k + 1]);
-      int jb;
-      // Rows 0 .. ja - 1 lie wholly below the edge.
-      windows_met(NY, YLO, YHI, DY, ymn, ymx, ja, jb);
-      const int tk = x1 <= x2 ? 1 : -1;
+      int i2, jb, tk;
+      if (!fill) {
+        const float x1 = X[k], x2 = X[k + 1];
+        const double mn = std::min(x1, x2), mx = std::max(x1, x2);
+        windows_met(NX, XLO, XHI, DX, mn, mx, i1, i2);
+        if (i1 > i2) {
+          KEEP[k] = -1;
+          return;
+        }
+        const double ymn = std::min(Y[k], Y[k + 1]), ymx = std::max(Y[k], Y[k + 1]);
+        // Rows 0 .. ja - 1 lie wholly below the edge.
+        windows_met(NY, YLO, YHI, DY, ymn, ymx, ja, jb);
+        tk = x1 <= x2 ? 1 : -1;
+        KEEP[k] = i1 | i2 << 6 | ja << 12 | (jb + 1) << 18 | (tk > 0 ? 1 << 25 : 0);
+      } else {
+        const int e = KEEP[k];
+        if (e < 0) return;
+        i1 = e & 63;
+        i2 = e >> 6 & 63;
+        ja = e >> 12 & 63;
+        jb = (e >> 18 & 127) - 1;
+        tk = e >> 25 & 1 ? 1 : -1;
+      }
       for (int i = i1; i <= i2; ++i) {
         if (!fill) {
           ++listed[0][i];
