@@ -79,8 +79,9 @@ void SHIFT_INTO_SHEET(int NP, const DriverState& d) {
   const double pad = 0.1 * std::max(std::fabs(W), std::fabs(H)) + 4.0 * cell;
   const double WL = std::min(0.0, W) - pad, WR = std::max(0.0, W) + pad;
   const double WB = std::min(0.0, H) - pad, WT = std::max(0.0, H) + pad;
+  // (One sheet gathers as well from every edge.)
   const bool cells = std::isfinite(pad) && s.INX0 >= 1 && s.INY0 >= 1 &&
-                     s.INX0 * s.INY0 <= MAXBCELL;
+                     s.INX0 * s.INY0 <= MAXBCELL && s.INX0 * s.INY0 > 1;
   // Before the first sheet's shift, each sheet's cell of the grid of sheets lists the
   // edges that can matter on it, so that each sheet's index visits only those.
   static double BINWL = 0.0, BINWR = 0.0, BINWB = 0.0, BINWT = 0.0;

@@ -164,7 +164,8 @@ inline int row_of(double y, int s, int R) {
 struct Spanned {
   float x1, y1, x2, y2;
   int whole;  // 0 or 1 for every strip; -1 when judged strip by strip
-  bool judged;
+  bool judged, level = false;
+  double llo = 0.0, lhi = 0.0;  // a level edge's heights over every strip
   double mn, mx, slope, ymn, ymx, m;
   Spanned(const float* X, const float* Y, int k) {
     const common::BoundIndex& ix = common::BINDEX;
@@ -178,6 +179,13 @@ struct Spanned {
     ymn = std::min(y1, y2);
     ymx = std::max(y1, y2);
     m = parity_margin(x1, y1, x2, y2);
+    // A level edge has the one height over every strip.
+    if (slope == 0.0) {
+      llo = y1 - m;
+      lhi = y1 + m;
+      whole = llo > ix.WY1 ? 1 : (lhi < ix.WY0 ? 0 : -1);
+      level = true;
+    }
   }
   int at(int s, double& lo, double& hi) const {
     const common::BoundIndex& ix = common::BINDEX;
@@ -185,6 +193,11 @@ struct Spanned {
     if (!judged) {
       lo = -INFINITY;
       hi = INFINITY;
+      return 2;
+    }
+    if (level) {
+      lo = llo;
+      hi = lhi;
       return 2;
     }
     double xl, xr;
