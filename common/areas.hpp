@@ -223,7 +223,7 @@ struct BoundBins {
   // The vertices (from 0) holding the least and greatest x and y, and the ends of the
   // edges that span an x holding the least and greatest x (-1 when none spans one).
   int KXMIN = 0, KXMAX = 0, KYMIN = 0, KYMAX = 0;
-  int KPXLO = -1, KPXHI = -1;
+  int KPXLO = 0, KPXHI = 0;
   Array0<int, MAXBCELL + 1> FIRST;  // cell c: LIST(FIRST(c)) .. LIST(FIRST(c + 1) - 1)
   Array0<int, MAXBCELL + 1> TFIRST; // column i: TV, TW(TFIRST(i)) .. (TFIRST(i + 1) - 1)
   Array0<int, MAXBE> LIST;
