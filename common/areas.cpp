@@ -29,6 +29,7 @@ ColourTable COLTAB;
 FaultPen FAULTPEN;
 PointIndex PINDEX;
 BoundIndex BINDEX;
+BoundBins BBINS;
 Work WORK;
 SolverBuffers BUFFERS;
 Reorder REORDER;
@@ -112,6 +113,7 @@ void reset_areas() {
   zero(FAULTPEN);
   zero(PINDEX);
   zero(BINDEX);
+  zero(BBINS);
   zero(WORK);
   zero(BUFFERS);
   zero(REORDER);

@@ -202,6 +202,40 @@ struct BoundIndex {
   double GXLO = 0.0, GXHI = 0.0, GYLO = 0.0, GYHI = 0.0, GINVX = 0.0, GINVY = 0.0;
   Array0<int, MAXBS + 2> GFIRST;
   Array0<int, MAXBE> GLIST;
+  // 1 when the edges wholly above the window were left out and their counts are taken
+  // from the terms of the sheet's column (BoundBins below).
+  int ATERMS = 0;
+};
+
+// Lists of the boundary edges for the windows of a grid of sheets, windows that differ
+// only by a shift of the lines: made once by drawing::BIN_BOUNDARY_SHEETS in the frame
+// the lines had then. Cell c = j * NX + i (column i, row j, from 0) lists in storage
+// order the edges that can reach its window; with ABOVE, those lying wholly above the
+// window are left out, and stand instead as terms of their column: the vertices where
+// such edges begin or end a run over x, each with its weight for every row.
+constexpr int MAXBCELL = MAXSHT;
+constexpr int MAXBTERM = MAXBV / 2;  // terms of all columns
+struct BoundBins {
+  int VALID = 0;
+  int NX = 0, NY = 0, ABOVE = 0;
+  int NB = 0, NBP1 = 0, NBPN = 0;
+  long NV = 0, NE = 0;
+  // The vertices (from 0) holding the least and greatest x and y, and the ends of the
+  // edges that span an x holding the least and greatest x (-1 when none spans one).
+  int KXMIN = 0, KXMAX = 0, KYMIN = 0, KYMAX = 0;
+  int KPXLO = 0, KPXHI = 0;
+  Array0<int, MAXBCELL + 1> FIRST;  // cell c: LIST(FIRST(c)) .. LIST(FIRST(c + 1) - 1)
+  Array0<int, MAXBCELL + 1> TFIRST; // column i: TV, TW(TFIRST(i)) .. (TFIRST(i + 1) - 1)
+  Array0<int, MAXBE> LIST;
+  // A term: vertex TV and, packed in TW, two weights and the rows they hold for.
+  Array0<int, MAXBTERM> TV, TW;
+  // The terms of the sheet indexed now, by strip: strip s holds SV(AFIRST(s)) ..
+  // SV(AFIRST(s + 1) - 1), each 8 times the vertex plus its weight plus 2.
+  Array0<int, MAXSTRIP + 2> AFIRST;
+  Array0<int, MAXBTERM> SV;
+  // Scratch of a build: the edges that can meet the ray of a query, and their first and
+  // last strips.
+  Array0<int, MAXBE / 2> EK, ES1, ES2;
 };
 
 // The work area of MAXW words. A word holds an integer or a real; the two kinds are
@@ -275,6 +309,7 @@ extern ColourTable COLTAB;
 extern FaultPen FAULTPEN;
 extern PointIndex PINDEX;
 extern BoundIndex BINDEX;
+extern BoundBins BBINS;
 extern Work WORK;
 extern SolverBuffers BUFFERS;
 extern Reorder REORDER;

@@ -155,7 +155,8 @@ void mark_cells_near_lines(int NI, int NJ) {
   const int* E = nullptr;
   int NE = 0;
   if (DXS > 0.0 && std::isfinite(DXS) && DYS > 0.0 && std::isfinite(DYS) &&
-      drawing::WINDOW_EDGES(-DXS, (static_cast<double>(NJ) + 1.0) * DXS, -DYS, E, NE)) {
+      drawing::WINDOW_EDGES(-DXS, (static_cast<double>(NJ) + 1.0) * DXS, -DYS,
+                            (static_cast<double>(NI) + 1.0) * DYS, E, NE)) {
     for (int e = 0; e < NE; ++e) mark(E[e] + 1);
   } else {
     int k = 0;

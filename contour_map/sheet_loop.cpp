@@ -27,16 +27,38 @@ using namespace common;
 
 namespace {
 
-// Moves the NBT boundary vertices by (DX, DY): one loop over plain storage, its bounds
-// checked once. Adding the negated shift gives the same bits as subtracting it.
-void MOVE_BOUNDARY(BoundSet& b, int NBT, float DX, float DY) {
-  float* XB = &b.XB(1);
-  float* YB = &b.YB(1);
-  (void)b.XB(NBT);
-  for (int k = 0; k < NBT; ++k) {
-    XB[k] += DX;
-    YB[k] += DY;
+// Adds D to V(0) .. V(N - 1), in blocks of 8 that the compiler does as vector adds:
+// each is the same single-precision addition as one at a time.
+void ADD_TO_ALL(float* V, int N, float D) {
+  int k = 0;
+  for (; k + 8 <= N; k += 8) {
+    for (int m = 0; m < 8; ++m) V[k + m] += D;
   }
+  for (; k < N; ++k) V[k] += D;
+}
+
+// Adds D1, then D2, to V(0) .. V(N - 1): two additions in single precision for each, as
+// two passes would make them, in one pass.
+void ADD_TWICE_TO_ALL(float* V, int N, float D1, float D2) {
+  int k = 0;
+  for (; k + 8 <= N; k += 8) {
+    for (int m = 0; m < 8; ++m) V[k + m] = (V[k + m] + D1) + D2;
+  }
+  for (; k < N; ++k) V[k] = (V[k] + D1) + D2;
+}
+
+// The shift back of the boundary that SHIFT_BACK left to the next shift into a sheet.
+bool PENDING = false;
+float PENDX = 0.0f, PENDY = 0.0f;
+
+// Moves the NBT boundary vertices by (DX, DY): a loop over plain storage for each
+// coordinate, its bounds checked once. Adding the negated shift gives the same bits as
+// subtracting it.
+void MOVE_BOUNDARY(BoundSet& b, int NBT, float DX, float DY) {
+  (void)b.XB(NBT);
+  (void)b.YB(NBT);
+  ADD_TO_ALL(&b.XB(1), NBT, DX);
+  ADD_TO_ALL(&b.YB(1), NBT, DY);
 }
 
 }  // namespace
@@ -56,34 +78,55 @@ void SHIFT_INTO_SHEET(int NP, const DriverState& d) {
                                std::fabs(static_cast<double>(CELLS.DYS)));
   const double pad = 0.1 * std::max(std::fabs(W), std::fabs(H)) + 4.0 * cell;
   const double WL = std::min(0.0, W) - pad, WR = std::max(0.0, W) + pad;
-  const bool columns = std::isfinite(pad) && s.INX0 >= 1 && s.INY0 >= 1;
-  // Before the first sheet's shift, each column of sheets lists the edges that can
-  // matter on its sheets, so that each sheet's index visits only those.
-  static double BINWL = 0.0, BINWR = 0.0;
-  if (b.NB > 0 && columns && s.ISHEET == 1) {
-    static double LO[256], HI[256];
+  const double WB = std::min(0.0, H) - pad, WT = std::max(0.0, H) + pad;
+  // (One sheet gathers as well from every edge.)
+  const bool cells = std::isfinite(pad) && s.INX0 >= 1 && s.INY0 >= 1 &&
+                     s.INX0 * s.INY0 <= MAXBCELL && s.INX0 * s.INY0 > 1;
+  // Before the first sheet's shift, each sheet's cell of the grid of sheets lists the
+  // edges that can matter on it, so that each sheet's index visits only those.
+  static double BINWL = 0.0, BINWR = 0.0, BINWB = 0.0, BINWT = 0.0;
+  if (b.NB > 0 && cells && s.ISHEET == 1) {
+    static double XLO[MAXBCELL], XHI[MAXBCELL], YLO[MAXBCELL], YHI[MAXBCELL];
     BINWL = WL;
     BINWR = WR;
-    const int N = std::min(s.INX0, 256);
-    double C = 0.0;
-    for (int col = 1; col <= N; ++col) {
+    BINWB = WB;
+    BINWT = WT;
+    // The shifts exactly as the sheets make them.
+    double CX = 0.0, CY = 0.0;
+    for (int col = 1; col <= s.INX0; ++col) {
       const float x0 = s.XMAP0 + static_cast<float>(col - 1) * s.WXS;
       const float c = SCALE * x0;
-      C = std::max(C, std::fabs(static_cast<double>(c)));
-      LO[col - 1] = WL + static_cast<double>(c);
-      HI[col - 1] = WR + static_cast<double>(c);
+      CX = std::max(CX, std::fabs(static_cast<double>(c)));
+      XLO[col - 1] = WL + static_cast<double>(c);
+      XHI[col - 1] = WR + static_cast<double>(c);
     }
-    if (N == s.INX0) {
-      drawing::BIN_BOUNDARY_COLUMNS(N, LO, HI, C, s.INX0 * s.INY0);
-    } else {
-      drawing::DROP_BOUNDARY_COLUMNS();
+    for (int row = 1; row <= s.INY0; ++row) {
+      const float y0 = s.YMAP0 + static_cast<float>(row - 1) * s.WYS;
+      const float c = SCALE * y0;
+      CY = std::max(CY, std::fabs(static_cast<double>(c)));
+      YLO[row - 1] = WB + static_cast<double>(c);
+      YHI[row - 1] = WT + static_cast<double>(c);
     }
+    drawing::BIN_BOUNDARY_SHEETS(s.INX0, XLO, XHI, CX, s.INY0, YLO, YHI, CY,
+                                 s.INX0 * s.INY0);
+  } else if (s.ISHEET == 1) {
+    drawing::DROP_BOUNDARY_BINS();
   }
   for (int k = 1; k <= NP; ++k) {
     p.X(k) -= X0;
     p.Y(k) -= Y0;
   }
-  if (b.NB > 0 && d.NBT > 0) MOVE_BOUNDARY(b, d.NBT, -(SCALE * X0), -(SCALE * Y0));
+  if (b.NB > 0 && d.NBT > 0) {
+    if (PENDING) {
+      (void)b.XB(d.NBT);
+      (void)b.YB(d.NBT);
+      ADD_TWICE_TO_ALL(&b.XB(1), d.NBT, PENDX, -(SCALE * X0));
+      ADD_TWICE_TO_ALL(&b.YB(1), d.NBT, PENDY, -(SCALE * Y0));
+    } else {
+      MOVE_BOUNDARY(b, d.NBT, -(SCALE * X0), -(SCALE * Y0));
+    }
+  }
+  PENDING = false;
   if (f.NF > 0) {
     for (int k = 1; k <= f.NVC(f.NF); ++k) {
       f.XF(k) -= X0;
@@ -96,18 +139,17 @@ void SHIFT_INTO_SHEET(int NP, const DriverState& d) {
   // The boundary queries of the sheet go through an index of the shifted edges that can
   // matter on the sheet.
   if (b.NB > 0) {
-    if (columns && s.ISHEET >= 1 && WL == BINWL && WR == BINWR) {
-      drawing::INDEX_BOUNDARY(WL, WR, std::min(0.0, H) - pad, std::max(0.0, H) + pad,
-                              (s.ISHEET - 1) % s.INX0);
+    if (cells && s.ISHEET >= 1 && WL == BINWL && WR == BINWR && WB == BINWB && WT == BINWT) {
+      drawing::INDEX_BOUNDARY(WL, WR, WB, WT, (s.ISHEET - 1) % s.INX0, (s.ISHEET - 1) / s.INX0);
     } else if (std::isfinite(pad)) {
-      drawing::INDEX_BOUNDARY(WL, WR, std::min(0.0, H) - pad, std::max(0.0, H) + pad);
+      drawing::INDEX_BOUNDARY(WL, WR, WB, WT);
     } else {
       drawing::INDEX_BOUNDARY();
     }
   }
 }
 
-void SHIFT_BACK(int NP, const DriverState& d) {
+void SHIFT_BACK(int NP, const DriverState& d, bool defer) {
   PointSet& p = POINTSET;
   FaultSet& f = FAULTSET;
   BoundSet& b = BOUNDSET;
@@ -123,7 +165,15 @@ void SHIFT_BACK(int NP, const DriverState& d) {
       f.YF(k) += Y0;
     }
   }
-  if (b.NB > 0 && d.NBT > 0) MOVE_BOUNDARY(b, d.NBT, SCALE * X0, SCALE * Y0);
+  if (b.NB > 0 && d.NBT > 0) {
+    if (defer) {
+      PENDING = true;
+      PENDX = SCALE * X0;
+      PENDY = SCALE * Y0;
+    } else {
+      MOVE_BOUNDARY(b, d.NBT, SCALE * X0, SCALE * Y0);
+    }
+  }
   drawing::DROP_BOUNDARY_INDEX();
   surface::INDEX_POINTS();
 }
@@ -150,6 +200,7 @@ void DRAW_SHEETS(int NP, GridView<float>& S, const View1<std::int32_t>& IDP, int
   SHEET_LAYOUT(d, s, N4);
   if (s.INY0 < 1) return;
   KEEP_POINT_PLACES(NP);
+  PENDING = false;
   const bool grid = MAPOPT.IGRID != 0;
   const bool bounds = BOUNDSET.NB > 0;
   for (int row = 1; row <= s.INY0; ++row) {
@@ -205,7 +256,7 @@ void DRAW_SHEETS(int NP, GridView<float>& S, const View1<std::int32_t>& IDP, int
 
       drawing::SET_LAYER(0);
       drawing::PLOT_MASKED(-s.XOFF, -s.YOFF, -3);
-      SHIFT_BACK(NP, d);
+      SHIFT_BACK(NP, d, s.ISHEET < s.INX0 * s.INY0);
     }
   }
 }

@@ -123,6 +123,20 @@ bool INDEX_SERVES() {
   return true;
 }
 
+// The edges wholly above the window that the index left out and whose x-range holds XP,
+// counted by the terms of the point's strip whose vertex lies left of XP (those of the
+// strips to its left are in the rows' base counts).
+int above_terms(float XP, int s) {
+  const common::BoundBins& t = common::BBINS;
+  const float* X = bx();
+  const int* S = t.SV.at(0);
+  int count = 0;
+  for (int j = t.AFIRST(s); j < t.AFIRST(s + 1); ++j) {
+    if (X[S[j] >> 3] < XP) count += (S[j] & 7) - 2;
+  }
+  return count;
+}
+
 // The parity count through the index: the base count of the point's row in its strip,
 // and the edges of the strip's own list and of the row's list that meet the ray; -1 when
 // the walk over every edge should answer instead (a point outside the index's window).
@@ -140,6 +154,7 @@ int parity_count_indexed(float XP, float YP) {
   const float* X = bx();
   const float* Y = by();
   int count = ix.CBASE(b);
+  if (ix.ATERMS == 1) count += above_terms(XP, s);
   for (int j = F[b0]; j < F[b0 + 1]; ++j) {
     const int k = L[j];
     count += parity_edge(XP, YP, X[k], Y[k], X[k + 1], Y[k + 1]);

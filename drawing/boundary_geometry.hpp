@@ -38,23 +38,26 @@ void INDEX_BOUNDARY();
 // queries outside it walk every edge. The sheet loop gives each sheet's area and a margin.
 void INDEX_BOUNDARY(double WX0, double WX1, double WY0, double WY1);
 
-// For a run of windows that differ only by a shift of the lines (the sheets of a map,
-// one window per column of sheets): lists once, for each of the N x-ranges LO(i) .. HI(i)
-// (those windows' x-ranges in the lines' present frame), the edges that can matter
-// there. C bounds the shifts, NSHIFT the number of shifts and shifts back the lines will
-// see. Until a build without them, or a change of the layout of the lines, each
-// INDEX_BOUNDARY(..., COL) of a window visits only column COL's edges, given that the
-// lines have only been shifted since (every vertex by the same value). Uses the end of
-// the index's lists; nothing is listed when the lists would take more than a quarter.
-void BIN_BOUNDARY_COLUMNS(int N, const double* LO, const double* HI, double C, int NSHIFT);
-void INDEX_BOUNDARY(double WX0, double WX1, double WY0, double WY1, int COL);
-void DROP_BOUNDARY_COLUMNS();
+// For a grid of windows that differ only by a shift of the lines (the sheets of a map):
+// lists once, for each cell of the NX x-ranges XLO(i) .. XHI(i) and NY y-ranges YLO(j) ..
+// YHI(j) (those windows in the lines' present frame, each bound non-decreasing), the
+// edges that can matter there. CX and CY bound the shifts along x and y, NSHIFT the
+// number of shifts and shifts back the lines will see. Edges lying wholly above a
+// window are, where room allows, not listed but counted through terms of their column.
+// Until a build without them, or a change of the layout of the lines, each
+// INDEX_BOUNDARY(..., COL, ROW) of a window visits only that cell's edges, given that
+// the lines have only been shifted since (every vertex by the same value). Nothing is
+// listed when the lists would not fit. Drops the index (its lists serve as scratch).
+void BIN_BOUNDARY_SHEETS(int NX, const double* XLO, const double* XHI, double CX, int NY,
+                         const double* YLO, const double* YHI, double CY, int NSHIFT);
+void INDEX_BOUNDARY(double WX0, double WX1, double WY0, double WY1, int COL, int ROW);
+void DROP_BOUNDARY_BINS();
 
 // When the index stands and gathered the edges that can matter in its window, and that
-// window holds the x-range X0 .. X1 and reaches down to Y0: true, with LIST(0) ..
-// LIST(N - 1) numbering (from 0, by first vertex) every edge whose x-range meets X0 ..
-// X1 and whose highest end is at or above Y0, and maybe others, each once.
-bool WINDOW_EDGES(double X0, double X1, double Y0, const int*& LIST, int& N);
+// window holds the box X0 .. X1, Y0 .. Y1: true, with LIST(0) .. LIST(N - 1) numbering
+// (from 0, by first vertex) every edge whose x-range meets X0 .. X1 and whose y-range
+// meets Y0 .. Y1, and maybe others, each once.
+bool WINDOW_EDGES(double X0, double X1, double Y0, double Y1, const int*& LIST, int& N);
 
 // Forgets the index: the routines walk every edge until the next INDEX_BOUNDARY.
 void DROP_BOUNDARY_INDEX();

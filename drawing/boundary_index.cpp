@@ -52,25 +52,22 @@ void each_edge(F&& f) {
 // edge is visited and tested.
 int RELN = -1, RELAT = 0, RELTOP = common::MAXBE;
 
-// Lists of the edges that can matter in each of a run of windows that differ only by a
-// shift of the lines (the columns of sheets), made once in the frame the lines had then
-// and kept at the very end of SLIST (NXL entries). Column i lists, in storage order, the
-// edges whose x-range meets its window widened by more than the rounding the shifts can
-// have added since (DRIFT). Kept with them: the vertices holding the least and greatest
-// x and y, and the ends of the edges that span an x holding the least and greatest x.
-// Each shift subtracts or adds one value to every vertex, and rounding to nearest is
-// non-decreasing, so those vertices hold the same extremes after any number of shifts.
-constexpr int MAXXBIN = 256;
-struct ColumnBins {
-  int VALID = 0;
-  int N = 0;
-  int NB = 0, NBP1 = 0, NBPN = 0;
-  long NV = 0, NE = 0, NXL = 0;
-  int KXMIN = 0, KXMAX = 0, KYMIN = 0, KYMAX = 0;  // vertex numbers from 0
-  int KPXLO = -1, KPXHI = -1;                      // -1: no edge spans an x
-  int FIRST[MAXXBIN + 1] = {};  // column i: entries FIRST(i) .. FIRST(i + 1) - 1 of the lists
-};
-ColumnBins XBINS;
+// The sheet's cell of the lists of BIN_BOUNDARY_SHEETS when the build left out the edges
+// wholly above its window (TCOL -1 when it did not), and how many terms of the cell's
+// column weigh on its row.
+int TCOL = -1, TROW = 0;
+long NTERM = 0;
+
+// A term's weight on row j: each of its two parts holds for the rows below its edge's.
+// Packed: (t1 + 1) | (t2 + 1) << 2 | ja1 << 4 | ja2 << 12, with t1, t2 in -1 .. 1 and
+// the parts holding for rows j < ja1 and j < ja2.
+int pack_term(int t1, int ja1, int t2, int ja2) {
+  return (t1 + 1) | (t2 + 1) << 2 | ja1 << 4 | ja2 << 12;
+}
+int term_weight(int w, int j) {
+  const int t1 = (w & 3) - 1, t2 = (w >> 2 & 3) - 1, ja1 = w >> 4 & 255, ja2 = w >> 12 & 255;
+  return (j < ja1 ? t1 : 0) + (j < ja2 ? t2 : 0);
+}
 
 // The entries the strips may use: those before the gathered edges.
 long strip_room() { return RELN >= 0 ? RELAT : RELTOP; }
@@ -138,9 +135,15 @@ bool judged_by_height(float x1, float y1, float x2, float y2) {
 
 // The x-range of the points of strip s, widened against the rounding of the strip
 // function.
+// The width of a strip, 1 / SINV, set with the strips.
+double STRIPW = 0.0;
+// For each strip, the rows' INV of ROW_OF (worked out as ROW_OF does, so that each
+// value is ROW_OF's to the bit).
+double ROWINV[common::MAXSTRIP + 1];
+
 void strip_bounds(int s, double& xl, double& xr) {
   const common::BoundIndex& ix = common::BINDEX;
-  const double w = 1.0 / ix.SINV;
+  const double w = STRIPW;
   xl = ix.SXLO + s * w;
   xr = s == ix.NS - 1 ? ix.SXHI : ix.SXLO + (s + 1) * w;
   const double slack = 1.0e-6 * w + 1.0e-12 * (std::fabs(xl) + std::fabs(xr));
@@ -148,30 +151,67 @@ void strip_bounds(int s, double& xl, double& xr) {
   xr += slack;
 }
 
-// What a strip that edge k spans does with it: 0 leaves it out (below every query of
-// the window), 1 counts it for every row (above every query of the window), 2 lists it
-// in the rows from ROW_OF(lo) to ROW_OF(hi) and counts it below them.
-int spanned(const float* X, const float* Y, int k, int s, double& lo, double& hi) {
+// ROW_OF(y, R) for strip s of R rows, without its division.
+inline int row_of(double y, int s, int R) {
   const common::BoundIndex& ix = common::BINDEX;
-  const float x1 = X[k], y1 = Y[k], x2 = X[k + 1], y2 = Y[k + 1];
-  if (std::max(y1, y2) < ix.WY0) return 0;
-  if (std::min(y1, y2) > ix.WY1) return 1;
-  if (!judged_by_height(x1, y1, x2, y2)) {
-    lo = -INFINITY;
-    hi = INFINITY;
+  return BUCKET_OF(y, ix.RYLO, ix.RYHI, ROWINV[s], R);
+}
+
+// What the strips that edge k spans do with it: at(s) gives 0 to leave it out (below
+// every query of the window), 1 to count it for every row (above every query of the
+// window), 2 to list it in the rows from ROW_OF(lo) to ROW_OF(hi) and count it below
+// them. What does not depend on the strip is worked out once per edge.
+struct Spanned {
+  float x1, y1, x2, y2;
+  int whole;  // 0 or 1 for every strip; -1 when judged strip by strip
+  bool judged, level = false;
+  double llo = 0.0, lhi = 0.0;  // a level edge's heights over every strip
+  double mn, mx, slope, ymn, ymx, m;
+  Spanned(const float* X, const float* Y, int k) {
+    const common::BoundIndex& ix = common::BINDEX;
+    x1 = X[k], y1 = Y[k], x2 = X[k + 1], y2 = Y[k + 1];
+    whole = std::max(y1, y2) < ix.WY0 ? 0 : (std::min(y1, y2) > ix.WY1 ? 1 : -1);
+    judged = whole < 0 && judged_by_height(x1, y1, x2, y2);
+    if (!judged) return;
+    mn = std::min(x1, x2);
+    mx = std::max(x1, x2);
+    slope = (static_cast<double>(y2) - y1) / (static_cast<double>(x2) - x1);
+    ymn = std::min(y1, y2);
+    ymx = std::max(y1, y2);
+    m = parity_margin(x1, y1, x2, y2);
+    // A level edge has the one height over every strip.
+    if (slope == 0.0) {
+      llo = y1 - m;
+      lhi = y1 + m;
+      whole = llo > ix.WY1 ? 1 : (lhi < ix.WY0 ? 0 : -1);
+      level = true;
+    }
+  }
+  int at(int s, double& lo, double& hi) const {
+    const common::BoundIndex& ix = common::BINDEX;
+    if (whole >= 0) return whole;
+    if (!judged) {
+      lo = -INFINITY;
+      hi = INFINITY;
+      return 2;
+    }
+    if (level) {
+      lo = llo;
+      hi = lhi;
+      return 2;
+    }
+    double xl, xr;
+    strip_bounds(s, xl, xr);
+    // The heights over the strip's part of the edge, held to the range of its ends.
+    const double xa = std::max(xl, mn), xb = std::min(xr, mx);
+    const double ya = y1 + (xa - x1) * slope, yb = y1 + (xb - x1) * slope;
+    lo = std::clamp(std::min(ya, yb), ymn, ymx) - m;
+    hi = std::clamp(std::max(ya, yb), ymn, ymx) + m;
+    if (lo > ix.WY1) return 1;
+    if (hi < ix.WY0) return 0;
     return 2;
   }
-  double xl, xr;
-  strip_bounds(s, xl, xr);
-  const double mn = std::min(x1, x2), mx = std::max(x1, x2);
-  heights(x1, y1, x2, y2, std::max(xl, mn), std::min(xr, mx), lo, hi);
-  const double m = parity_margin(x1, y1, x2, y2);
-  lo -= m;
-  hi += m;
-  if (lo > ix.WY1) return 1;
-  if (hi < ix.WY0) return 0;
-  return 2;
-}
+};
 
 // True when edge k can meet the vertical ray of a query of the window: it spans some x,
 // its x-range meets the strips and it does not lie wholly below the window.
@@ -181,6 +221,66 @@ bool parity_relevant(const float* X, const float* Y, int k) {
   if (!(mn < mx)) return false;
   if (!(mn < ix.SXHI && mx >= ix.SXLO)) return false;
   return !(std::max(Y[k], Y[k + 1]) < ix.WY0);
+}
+
+// The terms of the sheet's column that weigh on its row, by strip (BBINS.AFIRST, SV),
+// and their weights in the rows' base counts: a term's vertex in an earlier strip lies
+// left of every point of the strip, one in a later strip right of them.
+void build_terms(const float* X) {
+  common::BoundIndex& ix = common::BINDEX;
+  common::BoundBins& t = common::BBINS;
+  const int NS = ix.NS;
+  int* A = t.AFIRST.at(0);
+  int* S = t.SV.at(0);
+  const int* TV = t.TV.at(0);
+  const int* TW = t.TW.at(0);
+  const int t0 = t.TFIRST(TCOL), t1 = t.TFIRST(TCOL + 1);
+  for (int s = 0; s <= NS + 1; ++s) A[s] = 0;
+  for (int j = t0; j < t1; ++j) {
+    if (term_weight(TW[j], TROW) == 0) continue;
+    ++A[BUCKET_OF(X[TV[j]], ix.SXLO, ix.SXHI, ix.SINV, NS) + 1];
+  }
+  for (int s = 1; s <= NS; ++s) A[s] += A[s - 1];
+  for (int j = t0; j < t1; ++j) {
+    const int w = term_weight(TW[j], TROW);
+    if (w == 0) continue;
+    S[A[BUCKET_OF(X[TV[j]], ix.SXLO, ix.SXHI, ix.SINV, NS)]++] = 8 * TV[j] + w + 2;
+  }
+  starts_after_fill(A, NS);
+  const int* C = ix.SCELL.at(0);
+  int* B = ix.CBASE.at(0);
+  int base = 0;
+  for (int s = 0; s < NS; ++s) {
+    for (int g = C[s] + 1; g < C[s + 1]; ++g) B[g] += base;
+    for (int j = A[s]; j < A[s + 1]; ++j) base += (S[j] & 7) - 2;
+  }
+  ix.ATERMS = 1;
+}
+
+// The edges that can meet the ray of a query of the window, kept by the first pass of
+// build_strips (NRAY of them, in storage order, in BBINS.EK) with their first and last
+// strips (ES1, ES2) once the strips are set; NRAY -1 when they did not fit.
+long NRAY = -1;
+bool RAY_STRIPS = false;
+
+// Calls f(k, s1, s2) for every edge k that can meet the ray of a query of the window,
+// strips s1 to s2, in storage order.
+template <class F>
+void each_ray_edge(const float* X, const float* Y, F&& f) {
+  const common::BoundBins& t = common::BBINS;
+  if (RAY_STRIPS) {
+    const int* K = t.EK.at(0);
+    const int* S1 = t.ES1.at(0);
+    const int* S2 = t.ES2.at(0);
+    for (long i = 0; i < NRAY; ++i) f(K[i], S1[i], S2[i]);
+    return;
+  }
+  each_relevant([&](int k) {
+    if (!parity_relevant(X, Y, k)) return;
+    int s1, s2;
+    STRIP_RANGE(std::min(X[k], X[k + 1]), std::max(X[k], X[k + 1]), s1, s2);
+    f(k, s1, s2);
+  });
 }
 
 void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
@@ -200,59 +300,75 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
   // edge (and within the lists), at most a quarter of the edges and the capacity.
   long NR = 0;
   double span = 0.0;
+  int* EK = common::BBINS.EK.at(0);
+  RAY_STRIPS = false;
   each_relevant([&](int k) {
     if (!parity_relevant(X, Y, k)) return;
+    if (NR < common::MAXBE / 2) EK[NR] = k;
     ++NR;
     const double mn = std::max<double>(std::min(X[k], X[k + 1]), ix.SXLO);
     const double mx = std::min<double>(std::max(X[k], X[k + 1]), ix.SXHI);
     span += std::max(0.0, mx - mn);
   });
-  if (NR == 0) {
+  NRAY = NR <= common::MAXBE / 2 ? NR : -1;
+  if (NR == 0 && NTERM == 0) {
     ix.SNONE = 1;  // no edge can meet the ray of a query of the window
     return;
   }
-  const double cap = static_cast<double>(std::min<long>(common::MAXSTRIP, NR / 4 + 1));
+  // The terms of edges left out share the strips: a few per strip.
+  const double cap =
+      static_cast<double>(std::min<long>(common::MAXSTRIP, (NR + NTERM) / 4 + 1));
   const double budget = std::min(16.0 * static_cast<double>(NR), common::MAXBE / 4.0);
   const double want = span > 0.0 ? budget * W / span : cap;
   long NS = static_cast<long>(std::clamp(std::floor(want), 1.0, cap));
-  for (;;) {
-    ix.NS = static_cast<int>(NS);
-    ix.SINV = static_cast<double>(NS) / W;
-    long long pairs = 0;
-    each_relevant([&](int k) {
-      if (!parity_relevant(X, Y, k)) return;
-      int s1, s2;
-      STRIP_RANGE(std::min(X[k], X[k + 1]), std::max(X[k], X[k + 1]), s1, s2);
-      pairs += s2 - s1 + 1;
-    });
-    if (pairs <= common::MAXBE / 2 || NS == 1) break;
-    NS = std::max(1L, NS / 2);
-  }
-  const int NS_ = ix.NS;
   int* C = ix.SCELL.at(0);
   int* F = ix.SFIRST.at(0);
   int* B = ix.CBASE.at(0);
   int* L = ix.SLIST.at(0);
-
-  // Per strip, the pairs to be listed in rows (in C) and the sum of their heights in
-  // 64ths of the rows' range (in B): what the rows cost.
+  // Fewer strips while the pairs overflow. With the strips, per strip the pairs to be
+  // listed in rows (in C) and the sum of their heights in 64ths of the rows' range (in
+  // B): what the rows cost.
   long long partial = 0;
-  for (int s = 0; s <= NS_ + 1; ++s) C[s] = B[s] = 0;
-  each_relevant([&](int k) {
-    if (!parity_relevant(X, Y, k)) return;
-    int s1, s2;
-    STRIP_RANGE(std::min(X[k], X[k + 1]), std::max(X[k], X[k + 1]), s1, s2);
-    partial += s1 == s2 ? 1 : 2;
-    for (int s = s1 + 1; s < s2; ++s) {
-      double lo, hi;
-      if (spanned(X, Y, k, s, lo, hi) != 2) continue;
-      ++C[s];
-      if (HY > 0.0) {
-        const double a = std::max(lo, ix.RYLO), b = std::min(hi, ix.RYHI);
-        B[s] += static_cast<int>(std::max(0.0, b - a) / HY * 64.0 + 0.5);
+  const double to64 = HY > 0.0 ? 64.0 / HY : 0.0;
+  for (;;) {
+    ix.NS = static_cast<int>(NS);
+    ix.SINV = static_cast<double>(NS) / W;
+    STRIPW = 1.0 / ix.SINV;
+    for (long s = 0; s <= NS + 1; ++s) C[s] = B[s] = 0;
+    partial = 0;
+    long long pairs = 0;
+    auto visit = [&](int k, int s1, int s2) {
+      pairs += s2 - s1 + 1;
+      partial += s1 == s2 ? 1 : 2;
+      if (s2 - s1 < 2 || pairs > common::MAXBE / 2) return;
+      const Spanned sp(X, Y, k);
+      for (int s = s1 + 1; s < s2; ++s) {
+        double lo = 0.0, hi = 0.0;
+        if (sp.at(s, lo, hi) != 2) continue;
+        ++C[s];
+        if (HY > 0.0) {
+          const double a = std::max(lo, ix.RYLO), b = std::min(hi, ix.RYHI);
+          B[s] += static_cast<int>(std::max(0.0, b - a) * to64 + 0.5);
+        }
       }
+    };
+    if (NRAY >= 0) {
+      int* S1 = common::BBINS.ES1.at(0);
+      int* S2 = common::BBINS.ES2.at(0);
+      for (long i = 0; i < NRAY; ++i) {
+        const int k = EK[i];
+        STRIP_RANGE(std::min(X[k], X[k + 1]), std::max(X[k], X[k + 1]), S1[i], S2[i]);
+        visit(k, S1[i], S2[i]);
+      }
+    } else {
+      each_ray_edge(X, Y, visit);
     }
-  });
+    if (pairs <= common::MAXBE / 2 || NS == 1) break;
+    NS = std::max(1L, NS / 2);
+  }
+  RAY_STRIPS = NRAY >= 0;
+  const int NS_ = ix.NS;
+
   // Rows per strip R = max(1, n f): one per eight listed pairs at most, for the largest
   // f = 2^-j whose estimate fits about 32 entries per edge and the buckets (in F).
   double f = 0.125;
@@ -277,11 +393,12 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
     NB = C[NS_];
     if (NB <= common::MAXBS) {
       for (int b = 0; b <= NB + 1; ++b) F[b] = B[b] = 0;
+      for (int s = 0; s < NS_; ++s) {
+        const int R = C[s + 1] - C[s] - 1;
+        ROWINV[s] = ix.RYHI > ix.RYLO ? static_cast<double>(R) / (ix.RYHI - ix.RYLO) : 0.0;
+      }
       long long entries = 0;
-      each_relevant([&](int k) {
-        if (!parity_relevant(X, Y, k)) return;
-        int s1, s2;
-        STRIP_RANGE(std::min(X[k], X[k + 1]), std::max(X[k], X[k + 1]), s1, s2);
+      each_ray_edge(X, Y, [&](int k, int s1, int s2) {
         ++F[C[s1] + 1];
         --F[C[s1] + 2];
         ++entries;
@@ -290,9 +407,11 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
           --F[C[s2] + 2];
           ++entries;
         }
+        if (s2 - s1 < 2) return;
+        const Spanned sp(X, Y, k);
         for (int s = s1 + 1; s < s2; ++s) {
-          double lo, hi;
-          const int what = spanned(X, Y, k, s, lo, hi);
+          double lo = 0.0, hi = 0.0;
+          const int what = sp.at(s, lo, hi);
           const int R = C[s + 1] - C[s] - 1;
           // The base count of row r is held, until summed, at bucket C(s) + 1 + r: one
           // mark at the top row for an edge above them all, one at the row below the
@@ -300,7 +419,7 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
           if (what == 1) {
             ++B[C[s] + R];
           } else if (what == 2) {
-            const int r1 = ROW_OF(lo, R), r2 = ROW_OF(hi, R);
+            const int r1 = row_of(lo, s, R), r2 = row_of(hi, s, R);
             ++F[C[s] + 1 + r1 + 1];
             --F[C[s] + 1 + r2 + 2];
             if (r1 > 0) ++B[C[s] + r1];
@@ -327,21 +446,21 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
       B[g] = sum;
     }
   }
-  each_relevant([&](int k) {
-    if (!parity_relevant(X, Y, k)) return;
-    int s1, s2;
-    STRIP_RANGE(std::min(X[k], X[k + 1]), std::max(X[k], X[k + 1]), s1, s2);
+  each_ray_edge(X, Y, [&](int k, int s1, int s2) {
     L[F[C[s1]]++] = k;
     if (s2 != s1) L[F[C[s2]]++] = k;
+    if (s2 - s1 < 2) return;
+    const Spanned sp(X, Y, k);
     for (int s = s1 + 1; s < s2; ++s) {
-      double lo, hi;
-      if (spanned(X, Y, k, s, lo, hi) != 2) continue;
+      double lo = 0.0, hi = 0.0;
+      if (sp.at(s, lo, hi) != 2) continue;
       const int R = C[s + 1] - C[s] - 1;
-      const int r1 = ROW_OF(lo, R), r2 = ROW_OF(hi, R);
+      const int r1 = row_of(lo, s, R), r2 = row_of(hi, s, R);
       for (int g = C[s] + 1 + r1; g <= C[s] + 1 + r2; ++g) L[F[g]++] = k;
     }
   });
   starts_after_fill(F, NB);
+  if (TCOL >= 0) build_terms(X);
 }
 
 }  // namespace
@@ -386,14 +505,16 @@ void each_cell_of(const float* X, const float* Y, int k, F&& f) {
   }
 }
 
-void build_cells(const float* X, const float* Y) {
-  common::BoundIndex& ix = common::BINDEX;
-  ix.NCX = ix.NCY = 0;
+// What the first pass of build_cells finds: the edges that meet the window (NR, kept in
+// BBINS.EK when they fit), their box and their total x- and y-extents. A build that
+// gathered the edges finds it while gathering (READY).
+struct CellEdges {
+  bool READY = false;
   long NR = 0;
   double gxlo = INFINITY, gxhi = -INFINITY, gylo = INFINITY, gyhi = -INFINITY, lenx = 0.0,
          leny = 0.0;
-  each_relevant([&](int k) {
-    if (!cell_relevant(X, Y, k)) return;
+  void add(const float* X, const float* Y, int k) {
+    if (NR < common::MAXBE / 2) common::BBINS.EK(static_cast<int>(NR)) = k;
     ++NR;
     gxlo = std::min<double>(gxlo, std::min(X[k], X[k + 1]));
     gxhi = std::max<double>(gxhi, std::max(X[k], X[k + 1]));
@@ -401,8 +522,26 @@ void build_cells(const float* X, const float* Y) {
     gyhi = std::max<double>(gyhi, std::max(Y[k], Y[k + 1]));
     lenx += std::fabs(static_cast<double>(X[k + 1]) - X[k]);
     leny += std::fabs(static_cast<double>(Y[k + 1]) - Y[k]);
-  });
+  }
+};
+
+void build_cells(const float* X, const float* Y, CellEdges e) {
+  common::BoundIndex& ix = common::BINDEX;
+  ix.NCX = ix.NCY = 0;
+  // The edges that meet the window are kept (in BBINS.EK, when they fit) for the later
+  // passes, with the cell of each that lists it in one cell alone (ES1, else -1).
+  int* EK = common::BBINS.EK.at(0);
+  int* EG = common::BBINS.ES1.at(0);
+  if (!e.READY) {
+    each_relevant([&](int k) {
+      if (cell_relevant(X, Y, k)) e.add(X, Y, k);
+    });
+  }
+  const long NR = e.NR;
+  double gxlo = e.gxlo, gxhi = e.gxhi, gylo = e.gylo, gyhi = e.gyhi, lenx = e.lenx,
+         leny = e.leny;
   if (NR == 0) return;  // no edge can cross a segment of the window
+  const bool kept = NR <= common::MAXBE / 2;
   gxlo = std::max(gxlo, ix.WX0);
   gxhi = std::min(gxhi, ix.WX1);
   gylo = std::max(gylo, ix.WY0);
@@ -448,24 +587,46 @@ void build_cells(const float* X, const float* Y) {
     const int NC = ix.NCX * ix.NCY;
     for (int g = 0; g <= NC + 1; ++g) F[g] = 0;
     long long entries = 0;
-    each_relevant([&](int k) {
-      if (!cell_relevant(X, Y, k)) return;
-      each_cell_of(X, Y, k, [&](int g) {
-        ++F[g + 1];
-        --F[g + 2];
-        ++entries;
+    auto count = [&](int g) {
+      ++F[g + 1];
+      --F[g + 2];
+      ++entries;
+    };
+    if (kept) {
+      for (long i = 0; i < NR; ++i) {
+        int one = -1, n = 0;
+        each_cell_of(X, Y, EK[i], [&](int g) {
+          one = g;
+          ++n;
+          count(g);
+        });
+        EG[i] = n == 1 ? one : -1;
+      }
+    } else {
+      each_relevant([&](int k) {
+        if (cell_relevant(X, Y, k)) each_cell_of(X, Y, k, count);
       });
-    });
+    }
     if (entries <= common::MAXBE) break;
     Hx *= 2.0;
     Hy *= 2.0;
   }
   const int NC = ix.NCX * ix.NCY;
   starts_from_differences(F, NC);
-  each_relevant([&](int k) {
-    if (!cell_relevant(X, Y, k)) return;
-    each_cell_of(X, Y, k, [&](int g) { L[F[g]++] = k; });
-  });
+  if (kept) {
+    for (long i = 0; i < NR; ++i) {
+      const int k = EK[i];
+      if (EG[i] >= 0) {
+        L[F[EG[i]]++] = k;
+      } else {
+        each_cell_of(X, Y, k, [&](int g) { L[F[g]++] = k; });
+      }
+    }
+  } else {
+    each_relevant([&](int k) {
+      if (cell_relevant(X, Y, k)) each_cell_of(X, Y, k, [&](int g) { L[F[g]++] = k; });
+    });
+  }
   starts_after_fill(F, NC);
 }
 
@@ -492,24 +653,27 @@ long line_vertices(bool& whole) {
   return NV;
 }
 
-// True when the column lists were made for the lines as they stand (up to the shifts)
-// and column COL is one of them.
-bool bins_fit(int COL) {
+// True when the lists of the sheets were made for the lines as they stand (up to the
+// shifts) and column COL, row ROW is one of their cells.
+bool bins_fit(int COL, int ROW) {
   const common::BoundSet& b = common::BOUNDSET;
-  const ColumnBins& c = XBINS;
-  if (c.VALID != 1 || COL < 0 || COL >= c.N) return false;
+  const common::BoundBins& c = common::BBINS;
+  if (c.VALID != 1 || COL < 0 || COL >= c.NX || ROW < 0 || ROW >= c.NY) return false;
   if (b.NB != c.NB || b.NBP(1) != c.NBP1 || b.NBP(b.NB) != c.NBPN) return false;
   bool whole;
   return line_vertices(whole) == c.NV && whole;
 }
 
-void build(double WX0, double WX1, double WY0, double WY1, int COL) {
+void build(double WX0, double WX1, double WY0, double WY1, int COL, int ROW) {
   common::BoundIndex& ix = common::BINDEX;
   const common::BoundSet& b = common::BOUNDSET;
   ix.VALID = 0;
-  const bool binned = bins_fit(COL);
-  // A build without the column lists gathers over them.
-  if (!binned) XBINS.VALID = 0;
+  ix.ATERMS = 0;
+  TCOL = -1;
+  NTERM = 0;
+  const bool binned = bins_fit(COL, ROW);
+  // A build without the lists of the sheets may be a change of the lines: drop them.
+  if (!binned) common::BBINS.VALID = 0;
   if (b.NB < 1 || b.NB > common::MAXNB) return;
   if (!(WX0 <= WX1 && WY0 <= WY1)) return;
   bool whole;
@@ -529,7 +693,9 @@ void build(double WX0, double WX1, double WY0, double WY1, int COL) {
   bool finite = true;
   double gylo = INFINITY, gyhi = -INFINITY, pxlo = INFINITY, pxhi = -INFINITY;
   int* G = ix.SLIST.at(0);
-  RELTOP = binned ? static_cast<int>(common::MAXBE - XBINS.NXL) : common::MAXBE;
+  RELTOP = common::MAXBE;
+  CellEdges cells;
+  int kx = -1, ky = -1;  // with the lists: gathered edges' first vertices nearest the axes
   auto gather = [&](int k) {
     const float x1 = X[k], y1 = Y[k], x2 = X[k + 1], y2 = Y[k + 1];
     const float mn = std::min(x1, x2), mx = std::max(x1, x2);
@@ -540,7 +706,7 @@ void build(double WX0, double WX1, double WY0, double WY1, int COL) {
     // Every vertex lies between the extremes, which the shifts have kept where they
     // were: all are finite when those are. The x-extent of the edges spanning an x can
     // only have shrunk (an edge may have become vertical), so the kept ends bound it.
-    const ColumnBins& c = XBINS;
+    const common::BoundBins& c = common::BBINS;
     finite = std::isfinite(X[c.KXMIN]) && std::isfinite(X[c.KXMAX]) &&
              std::isfinite(Y[c.KYMIN]) && std::isfinite(Y[c.KYMAX]);
     if (finite) {
@@ -551,8 +717,21 @@ void build(double WX0, double WX1, double WY0, double WY1, int COL) {
         pxlo = X[c.KPXLO];
         pxhi = X[c.KPXHI];
       }
-      const int* L = ix.SLIST.at(0) + (common::MAXBE - c.NXL);
-      for (int j = c.FIRST[COL]; j < c.FIRST[COL + 1]; ++j) gather(L[j]);
+      const int* L = c.LIST.at(0);
+      const int cell = ROW * c.NX + COL;
+      // The cells' first pass and the vertices nearest the axes go along.
+      cells.READY = true;
+      for (int j = c.FIRST(cell); j < c.FIRST(cell + 1); ++j) {
+        const int k = L[j];
+        const float x1 = X[k], y1 = Y[k], x2 = X[k + 1], y2 = Y[k + 1];
+        const float mn = std::min(x1, x2), mx = std::max(x1, x2);
+        if (!(mn <= WX1 && mx >= WX0 && std::max(y1, y2) >= WY0)) continue;
+        if (NG >= common::MAXBE / 2) continue;
+        G[RELTOP - 1 - NG++] = k;
+        if (std::min(y1, y2) <= WY1) cells.add(X, Y, k);
+        if (kx < 0 || std::fabs(x1) < std::fabs(X[kx])) kx = k;
+        if (ky < 0 || std::fabs(y1) < std::fabs(Y[ky])) ky = k;
+      }
     }
   } else {
     each_edge([&](int k) {
@@ -583,22 +762,29 @@ void build(double WX0, double WX1, double WY0, double WY1, int COL) {
   // Too many to gather: every pass visits every edge.
   RELN = NG < common::MAXBE / 2 ? static_cast<int>(NG) : -1;
   RELAT = RELTOP - static_cast<int>(NG);
-  build_cells(X, Y);
+  // The lists left out the edges wholly above the window: their terms count them, unless
+  // every edge is visited anyway.
+  if (binned && common::BBINS.ABOVE == 1 && RELN >= 0) {
+    const common::BoundBins& c = common::BBINS;
+    TCOL = COL;
+    TROW = ROW;
+    for (int j = c.TFIRST(COL); j < c.TFIRST(COL + 1); ++j) NTERM += term_weight(c.TW(j), ROW) != 0;
+  }
+  // Every edge is visited when too many were gathered.
+  if (RELN < 0) cells = CellEdges{};
+  build_cells(X, Y, cells);
   build_strips(X, Y, gylo, gyhi);
 
   // The vertices that every query compares: those nearest the axes, which any shift of
   // all vertices that changes a vertex at all changes first (with column lists, those
   // nearest among the gathered edges' first vertices), and eight spread over the
   // storage, which a change of the lines' layout moves.
-  int n = 0, kx = 1, ky = 1;
+  int n = 0;
   if (binned) {
-    if (RELN > 0) kx = ky = G[RELTOP - 1] + 1;
-    for (int i = RELTOP - 1; RELN > 0 && i >= RELAT; --i) {
-      const int v = G[i] + 1;
-      if (std::fabs(b.XB(v)) < std::fabs(b.XB(kx))) kx = v;
-      if (std::fabs(b.YB(v)) < std::fabs(b.YB(ky))) ky = v;
-    }
+    kx = RELN > 0 ? kx + 1 : 1;
+    ky = RELN > 0 ? ky + 1 : 1;
   } else {
+    kx = ky = 1;
     for (int i = 2; i <= NV; ++i) {
       if (std::fabs(b.XB(i)) < std::fabs(b.XB(kx)) || std::isnan(b.XB(kx))) kx = i;
       if (std::fabs(b.YB(i)) < std::fabs(b.YB(ky)) || std::isnan(b.YB(ky))) ky = i;
@@ -625,19 +811,45 @@ void build(double WX0, double WX1, double WY0, double WY1, int COL) {
 }  // namespace
 
 void INDEX_BOUNDARY(double WX0, double WX1, double WY0, double WY1) {
-  build(WX0, WX1, WY0, WY1, -1);
+  build(WX0, WX1, WY0, WY1, -1, -1);
 }
 
-void INDEX_BOUNDARY(double WX0, double WX1, double WY0, double WY1, int COL) {
-  build(WX0, WX1, WY0, WY1, COL);
+void INDEX_BOUNDARY(double WX0, double WX1, double WY0, double WY1, int COL, int ROW) {
+  build(WX0, WX1, WY0, WY1, COL, ROW);
 }
 
-void BIN_BOUNDARY_COLUMNS(int N, const double* LO, const double* HI, double C, int NSHIFT) {
-  ColumnBins& c = XBINS;
+namespace {
+
+// The first and last of the N windows LO(i) .. HI(i) (both bounds non-decreasing in i),
+// widened by D, that the range mn .. mx meets; i1 > i2 when none. i1 enters as a guess
+// (the answer for a nearby range) and is moved from there.
+void windows_met(int N, const double* LO, const double* HI, double D, double mn, double mx,
+                 int& i1, int& i2) {
+  while (i1 > 0 && HI[i1 - 1] + D >= mn) --i1;
+  while (i1 < N && HI[i1] + D < mn) ++i1;
+  i2 = i1 - 1;
+  while (i2 + 1 < N && LO[i2 + 1] - D <= mx) ++i2;
+}
+
+bool non_decreasing(int N, const double* LO, const double* HI) {
+  for (int i = 0; i < N; ++i) {
+    if (!(LO[i] <= HI[i])) return false;
+    if (i > 0 && !(LO[i - 1] <= LO[i] && HI[i - 1] <= HI[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void BIN_BOUNDARY_SHEETS(int NX, const double* XLO, const double* XHI, double CX, int NY,
+                         const double* YLO, const double* YHI, double CY, int NSHIFT) {
+  common::BoundBins& c = common::BBINS;
   const common::BoundSet& b = common::BOUNDSET;
   c.VALID = 0;
-  if (N < 1 || N > MAXXBIN || NSHIFT < 0) return;
+  if (NX < 1 || NY < 1 || NX * NY > common::MAXBCELL || NSHIFT < 0) return;
+  static_assert(common::MAXBCELL < 63 && common::MAXBV <= common::MAXBE);
   if (b.NB < 1 || b.NB > common::MAXNB) return;
+  if (!non_decreasing(NX, XLO, XHI) || !non_decreasing(NY, YLO, YHI)) return;
   bool whole;
   const long NV = line_vertices(whole);
   if (NV > common::MAXBV || NV < 2 || !whole) return;
@@ -666,43 +878,134 @@ void BIN_BOUNDARY_COLUMNS(int N, const double* LO, const double* HI, double C, i
   // How far a vertex can have moved from its place less the shift: at most one
   // rounding of a value no larger than A + 2 C for each of up to 2 NSHIFT + 1 shifts;
   // twice that is taken.
-  const double A = std::max(std::fabs(X[kxmin]), std::fabs(X[kxmax]));
-  const double DRIFT =
-      (2.0 * NSHIFT + 2.0) * 2.0 * ULP * (A + 2.0 * std::fabs(C)) + 1.0e-30;
-  if (!std::isfinite(DRIFT)) return;
-  for (int i = 0; i < N; ++i) {
-    if (!(LO[i] <= HI[i])) return;
-  }
-  // Counted, then filled in storage order, at the end of SLIST.
-  long total = 0;
-  for (int i = 0; i <= N; ++i) c.FIRST[i] = 0;
-  each_edge([&](int k) {
-    const double mn = std::min(X[k], X[k + 1]), mx = std::max(X[k], X[k + 1]);
-    for (int i = 0; i < N; ++i) {
-      if (mn <= HI[i] + DRIFT && mx >= LO[i] - DRIFT) {
-        ++c.FIRST[i + 1];
-        ++total;
+  auto drift = [NSHIFT](double A, double C) {
+    return (2.0 * NSHIFT + 2.0) * 2.0 * ULP * (A + 2.0 * std::fabs(C)) + 1.0e-30;
+  };
+  const double DX = drift(std::max(std::fabs(X[kxmin]), std::fabs(X[kxmax])), CX);
+  const double DY = drift(std::max(std::fabs(Y[kymin]), std::fabs(Y[kymax])), CY);
+  if (!std::isfinite(DX) || !std::isfinite(DY)) return;
+
+  // Edge k goes to the cells of the columns its x-range meets and of the rows its
+  // y-range meets; for the rows below it (those under row ja) it lies wholly above the
+  // window. With above, those rows take it as terms of the column: +1 at the vertex of
+  // its least x and -1 at that of its greatest, which count 1 for the points between, as
+  // the parity rule does for an edge above the point. Two terms at a vertex shared by
+  // consecutive edges of a column are one, and cancel on a run monotone in x; only the
+  // vertices where some row keeps a weight are kept. Counted in one pass, filled in a
+  // second, each in storage order.
+  const int NC = NX * NY;
+  // Cell counts in difference form along the rows: cell (i, j) at j * NX + i; those of
+  // the lists without terms (rows 0 .. jb) and with them (rows ja .. jb).
+  long listed[2][2 * common::MAXBCELL + 1] = {};
+  long terms[common::MAXBCELL] = {}, nterms = 0;
+  int pv[common::MAXBCELL], pt[common::MAXBCELL], pja[common::MAXBCELL];
+  long next[common::MAXBCELL], tnext[common::MAXBCELL];
+  bool fill = false;
+  int above = 0;
+  auto emit = [&](int i, int v, int t1, int ja1, int t2, int ja2) {
+    const bool weighs = ja1 != ja2 || (ja1 > 0 && t1 + t2 != 0);
+    if (!weighs) return;
+    if (!fill) {
+      ++terms[i];
+      ++nterms;
+    } else {
+      c.TV(static_cast<int>(tnext[i])) = v;
+      c.TW(static_cast<int>(tnext[i]++)) = pack_term(t1, ja1, t2, ja2);
+    }
+  };
+  // The first pass keeps for each edge its columns, rows and direction (in the index's
+  // cell lists, which the index is rebuilt into after): the second reads them back.
+  int* KEEP = common::BINDEX.GLIST.at(0);
+  common::BINDEX.VALID = 0;
+  auto pass = [&]() {
+    for (int i = 0; i < NX; ++i) pv[i] = -1;
+    int i1 = 0, ja = 0;
+    const bool terms_too = !fill || above;
+    each_edge([&](int k) {
+      int i2, jb, tk;
+      if (!fill) {
+        const float x1 = X[k], x2 = X[k + 1];
+        const double mn = std::min(x1, x2), mx = std::max(x1, x2);
+        windows_met(NX, XLO, XHI, DX, mn, mx, i1, i2);
+        if (i1 > i2) {
+          KEEP[k] = -1;
+          return;
+        }
+        const double ymn = std::min(Y[k], Y[k + 1]), ymx = std::max(Y[k], Y[k + 1]);
+        // Rows 0 .. ja - 1 lie wholly below the edge.
+        windows_met(NY, YLO, YHI, DY, ymn, ymx, ja, jb);
+        tk = x1 <= x2 ? 1 : -1;
+        KEEP[k] = i1 | i2 << 6 | ja << 12 | (jb + 1) << 18 | (tk > 0 ? 1 << 25 : 0);
+      } else {
+        const int e = KEEP[k];
+        if (e < 0) return;
+        i1 = e & 63;
+        i2 = e >> 6 & 63;
+        ja = e >> 12 & 63;
+        jb = (e >> 18 & 127) - 1;
+        tk = e >> 25 & 1 ? 1 : -1;
       }
+      for (int i = i1; i <= i2; ++i) {
+        if (!fill) {
+          ++listed[0][i];
+          --listed[0][(jb + 1) * NX + i];
+          if (ja <= jb) {
+            ++listed[1][ja * NX + i];
+            --listed[1][(jb + 1) * NX + i];
+          }
+        } else {
+          for (int j = above ? ja : 0; j <= jb; ++j) {
+            const int cell = j * NX + i;
+            c.LIST(static_cast<int>(next[cell]++)) = k;
+          }
+        }
+        if (!terms_too) continue;
+        if (pv[i] == k) {
+          emit(i, k, pt[i], pja[i], tk, ja);
+        } else {
+          if (pv[i] >= 0) emit(i, pv[i], pt[i], pja[i], 0, 0);
+          emit(i, k, tk, ja, 0, 0);
+        }
+        pv[i] = k + 1;
+        pt[i] = -tk;
+        pja[i] = ja;
+      }
+    });
+    for (int i = 0; i < NX; ++i) {
+      if (terms_too && pv[i] >= 0) emit(i, pv[i], pt[i], pja[i], 0, 0);
     }
-  });
-  if (total > common::MAXBE / 4) return;
-  for (int i = 1; i <= N; ++i) c.FIRST[i] += c.FIRST[i - 1];
-  int* L = common::BINDEX.SLIST.at(0) + (common::MAXBE - total);
-  int next[MAXXBIN];
-  for (int i = 0; i < N; ++i) next[i] = c.FIRST[i];
-  each_edge([&](int k) {
-    const double mn = std::min(X[k], X[k + 1]), mx = std::max(X[k], X[k + 1]);
-    for (int i = 0; i < N; ++i) {
-      if (mn <= HI[i] + DRIFT && mx >= LO[i] - DRIFT) L[next[i]++] = k;
-    }
-  });
-  c.N = N;
+  };
+  pass();
+  long total[2] = {0, 0};
+  for (int m = 0; m < 2; ++m) {
+    for (int cell = NX; cell < NC; ++cell) listed[m][cell] += listed[m][cell - NX];
+    for (int cell = 0; cell < NC; ++cell) total[m] += listed[m][cell];
+  }
+  if (nterms <= common::MAXBTERM && total[1] <= common::MAXBE) {
+    above = 1;
+  } else if (total[0] > common::MAXBE) {
+    return;
+  }
+  c.FIRST(0) = 0;
+  for (int cell = 0; cell < NC; ++cell) {
+    next[cell] = c.FIRST(cell);
+    c.FIRST(cell + 1) = static_cast<int>(c.FIRST(cell) + listed[above][cell]);
+  }
+  c.TFIRST(0) = 0;
+  for (int i = 0; i < NX; ++i) {
+    tnext[i] = c.TFIRST(i);
+    c.TFIRST(i + 1) = static_cast<int>(c.TFIRST(i) + (above ? terms[i] : 0));
+  }
+  fill = true;
+  pass();
+  c.NX = NX;
+  c.NY = NY;
+  c.ABOVE = above;
   c.NB = b.NB;
   c.NBP1 = b.NBP(1);
   c.NBPN = b.NBP(b.NB);
   c.NV = NV;
   c.NE = NE;
-  c.NXL = total;
   c.KXMIN = kxmin;
   c.KXMAX = kxmax;
   c.KYMIN = kymin;
@@ -712,12 +1015,12 @@ void BIN_BOUNDARY_COLUMNS(int N, const double* LO, const double* HI, double C, i
   c.VALID = 1;
 }
 
-void DROP_BOUNDARY_COLUMNS() { XBINS.VALID = 0; }
+void DROP_BOUNDARY_BINS() { common::BBINS.VALID = 0; }
 
-bool WINDOW_EDGES(double X0, double X1, double Y0, const int*& LIST, int& N) {
+bool WINDOW_EDGES(double X0, double X1, double Y0, double Y1, const int*& LIST, int& N) {
   const common::BoundIndex& ix = common::BINDEX;
   if (!INDEX_MATCHES() || RELN < 0) return false;
-  if (!(ix.WX0 <= X0 && X1 <= ix.WX1 && ix.WY0 <= Y0)) return false;
+  if (!(ix.WX0 <= X0 && X1 <= ix.WX1 && ix.WY0 <= Y0 && Y1 <= ix.WY1)) return false;
   LIST = ix.SLIST.at(0) + RELAT;
   N = RELN;
   return true;

@@ -2,7 +2,9 @@
 // segments and their steps, the sub-cell counts.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <random>
 #include <string>
@@ -344,6 +346,49 @@ TEST_F(SheetGrid, ShiftIntoTheSheetAndBack) {
   EXPECT_FLOAT_EQ(FAULTSET.XF(2), 7.25f);
   EXPECT_FLOAT_EQ(BOUNDSET.XB(2), 50.0f);
   EXPECT_EQ(BOUNDSET.YB(1), 4.0f);
+}
+
+// The sheet loop leaves the shift back of the outline to the next sheet's shift in: each
+// vertex must see the very same two roundings, in the blocks of eight and in the tail.
+TEST_F(SheetGrid, DeferredShiftBackGivesTheSameBits) {
+  const int NV = 21;
+  BOUNDSET.NBP(1) = NV;
+  d_.NBT = NV;
+  auto place = [] {
+    for (int k = 1; k <= NV; ++k) {
+      BOUNDSET.XB(k) = 1000.1234f + 0.37f * static_cast<float>(k * k);
+      BOUNDSET.YB(k) = 50.123f - 1.91f * static_cast<float>(k);
+    }
+  };
+  auto two_sheets = [&](bool defer, std::vector<float>& second, std::vector<float>& after) {
+    place();
+    ORIGIN.X0 = 0.3f;
+    ORIGIN.Y0 = 12.7f;
+    contour_map::SHIFT_INTO_SHEET(1, d_);
+    contour_map::SHIFT_BACK(1, d_, defer);
+    ORIGIN.X0 = 1234.567f;
+    ORIGIN.Y0 = -77.7f;
+    contour_map::SHIFT_INTO_SHEET(1, d_);
+    second.clear();
+    for (int k = 1; k <= NV; ++k) second.insert(second.end(), {BOUNDSET.XB(k), BOUNDSET.YB(k)});
+    contour_map::SHIFT_BACK(1, d_);
+    after.clear();
+    for (int k = 1; k <= NV; ++k) after.insert(after.end(), {BOUNDSET.XB(k), BOUNDSET.YB(k)});
+  };
+  std::vector<float> second_a, after_a, second_b, after_b;
+  two_sheets(false, second_a, after_a);
+  two_sheets(true, second_b, after_b);
+  for (std::size_t k = 0; k < second_a.size(); ++k) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(second_a[k]), std::bit_cast<std::uint32_t>(second_b[k]))
+        << k;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(after_a[k]), std::bit_cast<std::uint32_t>(after_b[k]))
+        << k;
+  }
+  // The shifts do round here: some vertex does not come back where it was.
+  place();
+  int moved = 0;
+  for (int k = 1; k <= NV; ++k) moved += after_a[2 * k - 2] != BOUNDSET.XB(k);
+  EXPECT_GT(moved, 0);
 }
 
 TEST_F(SheetGrid, BoundaryIndexedWhileTheSheetIsDrawn) {

@@ -378,12 +378,14 @@ TEST_F(BoundaryIndex, ChangedLinesWithoutANewIndex) {
   }
 }
 
-// The sheet loop's use: edges listed once per column of sheets in the lines' first
-// frame, then each sheet shifts the lines (every vertex by one value, rounded), builds
-// its index from its column's edges alone and shifts them back. Lattice lines far from
-// the origin, so that each shift rounds; every answer in and round each window is the
-// walk's, and the edges offered for a window hold every edge that reaches it.
-TEST_F(BoundaryIndex, ColumnListsOfShiftedSheets) {
+// The sheet loop's use: edges listed once per cell of the grid of sheets in the lines'
+// first frame, those wholly above a sheet left to the terms of its column; then each
+// sheet shifts the lines (every vertex by one value, rounded), builds its index from its
+// cell's edges alone and shifts them back. Lattice lines far from the origin, so that
+// each shift rounds, and an open walk that turns back and forth in x above the lower
+// sheets; every answer in and round each window is the walk's, and the edges offered
+// for a box of a window hold every edge that reaches the box.
+TEST_F(BoundaryIndex, ListsOfShiftedSheets) {
   const float off = 3.0e4f, step = 0.37f;
   const int NCOL = 4, NROW = 3;
   const float wx = 7.3f, wy = 9.1f;  // a sheet, from the first at (off, off)
@@ -401,17 +403,26 @@ TEST_F(BoundaryIndex, ColumnListsOfShiftedSheets) {
     common::BoundSet& b = BOUNDSET;
     int NV = 0;
     for (int l = 1; l <= b.NB; ++l) NV += b.NBP(l);
-    double LO[NCOL], HI[NCOL], C = 0.0;
+    double XLO[NCOL], XHI[NCOL], YLO[NROW], YHI[NROW], CX = 0.0, CY = 0.0;
     auto shift_of = [&](int n, float w) { return off + static_cast<float>(n) * w; };
     for (int c = 0; c < NCOL; ++c) {
       const double cx = shift_of(c, wx);
-      LO[c] = -pad + cx;
-      HI[c] = wx + pad + cx;
-      C = std::max(C, std::fabs(cx));
+      XLO[c] = -pad + cx;
+      XHI[c] = wx + pad + cx;
+      CX = std::max(CX, std::fabs(cx));
     }
-    drawing::BIN_BOUNDARY_COLUMNS(NCOL, LO, HI, C, NCOL * NROW);
+    for (int r = 0; r < NROW; ++r) {
+      const double cy = shift_of(r, wy);
+      YLO[r] = -pad + cy;
+      YHI[r] = wy + pad + cy;
+      CY = std::max(CY, std::fabs(cy));
+    }
+    drawing::BIN_BOUNDARY_SHEETS(NCOL, XLO, XHI, CX, NROW, YLO, YHI, CY, NCOL * NROW);
+    ASSERT_EQ(common::BBINS.VALID, 1);
+    ASSERT_EQ(common::BBINS.ABOVE, 1);
     std::mt19937 gen(seed);
     std::uniform_real_distribution<float> u(-2.0f, 10.0f);
+    int with_terms = 0;
     for (int row = 0; row < NROW; ++row) {
       for (int col = 0; col < NCOL; ++col) {
         const float cx = shift_of(col, wx), cy = shift_of(row, wy);
@@ -419,13 +430,15 @@ TEST_F(BoundaryIndex, ColumnListsOfShiftedSheets) {
           b.XB(k) -= cx;
           b.YB(k) -= cy;
         }
-        drawing::INDEX_BOUNDARY(-pad, wx + pad, -pad, wy + pad, col);
+        drawing::INDEX_BOUNDARY(-pad, wx + pad, -pad, wy + pad, col, row);
         ASSERT_TRUE(drawing::BOUNDARY_INDEXED());
-        // Every edge whose x-range meets the window and that reaches its bottom is
-        // offered.
+        with_terms += BINDEX.ATERMS;
+        // Every edge whose box meets the window is offered.
         const int* E = nullptr;
         int N = 0;
-        ASSERT_TRUE(drawing::WINDOW_EDGES(-pad, wx + pad, -pad, E, N));
+        ASSERT_TRUE(drawing::WINDOW_EDGES(-pad, wx + pad, -pad, wy + pad, E, N));
+        ASSERT_FALSE(drawing::WINDOW_EDGES(-pad, wx + pad, -pad, wy + 2 * pad, E, N));
+        ASSERT_TRUE(drawing::WINDOW_EDGES(-pad, wx + pad, -pad, wy + pad, E, N));
         std::vector<char> offered(NV + 1, 0);
         for (int e = 0; e < N; ++e) offered[E[e]] = 1;
         int k0 = 0;
@@ -433,7 +446,8 @@ TEST_F(BoundaryIndex, ColumnListsOfShiftedSheets) {
           for (int k = k0; k + 1 < k0 + b.NBP(l); ++k) {
             const float mn = std::min(b.XB(k + 1), b.XB(k + 2));
             const float mx = std::max(b.XB(k + 1), b.XB(k + 2));
-            if (mn <= wx + pad && mx >= -pad && std::max(b.YB(k + 1), b.YB(k + 2)) >= -pad) {
+            if (mn <= wx + pad && mx >= -pad && std::max(b.YB(k + 1), b.YB(k + 2)) >= -pad &&
+                std::min(b.YB(k + 1), b.YB(k + 2)) <= wy + pad) {
               ASSERT_TRUE(offered[k]) << "edge " << k;
             }
           }
@@ -450,9 +464,11 @@ TEST_F(BoundaryIndex, ColumnListsOfShiftedSheets) {
         drawing::DROP_BOUNDARY_INDEX();
       }
     }
+    // The lower sheets counted edges above them by their terms.
+    EXPECT_GT(with_terms, 0);
     // A build without the lists drops them: the next sheet visits every edge again.
     drawing::INDEX_BOUNDARY();
-    drawing::INDEX_BOUNDARY(-pad, wx + pad, -pad, wy + pad, 0);
+    drawing::INDEX_BOUNDARY(-pad, wx + pad, -pad, wy + pad, 0, 0);
     ASSERT_TRUE(drawing::BOUNDARY_INDEXED());
     for (int q = 0; q < 200; ++q) ASSERT_NO_FATAL_FAILURE(expect_point(u(gen), u(gen)));
   }

@@ -9,10 +9,11 @@ namespace drawing {
 
 void INDEX_BOUNDARY() { common::BINDEX.VALID = 0; }
 void INDEX_BOUNDARY(double, double, double, double) { common::BINDEX.VALID = 0; }
-void INDEX_BOUNDARY(double, double, double, double, int) { common::BINDEX.VALID = 0; }
-void BIN_BOUNDARY_COLUMNS(int, const double*, const double*, double, int) {}
-void DROP_BOUNDARY_COLUMNS() {}
-bool WINDOW_EDGES(double, double, double, const int*&, int&) { return false; }
+void INDEX_BOUNDARY(double, double, double, double, int, int) { common::BINDEX.VALID = 0; }
+void BIN_BOUNDARY_SHEETS(int, const double*, const double*, double, int, const double*,
+                         const double*, double, int) {}
+void DROP_BOUNDARY_BINS() {}
+bool WINDOW_EDGES(double, double, double, double, const int*&, int&) { return false; }
 void DROP_BOUNDARY_INDEX() { common::BINDEX.VALID = 0; }
 bool BOUNDARY_INDEXED() { return false; }
 
