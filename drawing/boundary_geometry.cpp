@@ -27,6 +27,7 @@
 
 #include "common/areas.hpp"
 #include "drawing/boundary_index.hpp"
+#include "drawing/parity_tree.hpp"
 
 namespace drawing {
 namespace {
@@ -54,16 +55,6 @@ bool edge_crosses(float x1, float y1, float x2, float y2, float bx1, float by1, 
   CX = cx;
   CY = cy;
   return true;
-}
-
-// The parity rule for one edge: 1 when the edge B1-B2 meets the vertical ray from
-// (XP, YP) upwards, the point included.
-inline int parity_edge(float XP, float YP, float bx1, float by1, float bx2, float by2) {
-  // x-range taken half-open: a vertical edge never counts.
-  if (!(std::min(bx1, bx2) < XP && XP <= std::max(bx1, bx2))) return 0;
-  if (by1 < YP && by2 < YP) return 0;
-  if (by1 > YP && by2 > YP) return 1;
-  return by1 + (XP - bx1) * ((by2 - by1) / (bx2 - bx1)) >= YP ? 1 : 0;
 }
 
 // First edge, in storage order, of the polylines (1-based X, Y, NP; NL lines) that
@@ -131,6 +122,7 @@ int parity_count_indexed(float XP, float YP) {
   // Left or right of every edge that spans an x, above every vertex: no edge counts.
   if (!(XP > ix.PXLO && XP <= ix.PXHI) || !(YP <= ix.PYHI)) return 0;
   if (!(XP >= ix.WX0 && XP <= ix.WX1 && YP >= ix.WY0 && YP <= ix.WY1)) return -1;
+  if (PARITY_TREE_READY()) return PARITY_TREE_COUNT(XP, YP, bx(), by());
   if (ix.NS == 0) return ix.SNONE == 1 ? 0 : -1;
   const int s = BUCKET_OF(XP, ix.SXLO, ix.SXHI, ix.SINV, ix.NS);
   const int b0 = ix.SCELL(s);
