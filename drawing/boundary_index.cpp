@@ -348,6 +348,22 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
   starts_after_fill(F, NB);
 }
 
+// When the ends of the edges crowd into a few places, the parity counts go through the
+// ordered tree and no strips are built: true once the tree is built.
+bool parity_tree_first(const float* X, const float* Y) {
+  common::BoundIndex& ix = common::BINDEX;
+  ix.NS = 0;
+  ix.SNONE = 0;
+  ix.SXLO = std::max(ix.PXLO, ix.WX0);
+  ix.SXHI = std::min(ix.PXHI, ix.WX1);
+  if (!(ix.SXLO < ix.SXHI)) return false;
+  PARITY_TREE_CLEAR();
+  each_relevant([&](int k) {
+    if (parity_relevant(X, Y, k)) PARITY_TREE_ADD(k);
+  });
+  return PARITY_TREE_CROWDED(X, ix.SXLO, ix.SXHI) && PARITY_TREE_BUILD(X, Y);
+}
+
 // True when the strips make a query in them test many edges on average (ends crowding
 // into a few strips, or long edges that no row separates), or when they gave up: the
 // parity count then goes through the ordered tree of the same edges.
@@ -606,12 +622,15 @@ void build(double WX0, double WX1, double WY0, double WY1, int COL) {
   RELN = NG < common::MAXBE / 2 ? static_cast<int>(NG) : -1;
   RELAT = RELTOP - static_cast<int>(NG);
   build_cells(X, Y);
-  build_strips(X, Y, gylo, gyhi);
-  if (strips_crowded()) {
-    each_relevant([&](int k) {
-      if (parity_relevant(X, Y, k)) PARITY_TREE_ADD(k);
-    });
-    PARITY_TREE_BUILD(X, Y);
+  if (!parity_tree_first(X, Y)) {
+    build_strips(X, Y, gylo, gyhi);
+    if (strips_crowded()) {
+      PARITY_TREE_CLEAR();
+      each_relevant([&](int k) {
+        if (parity_relevant(X, Y, k)) PARITY_TREE_ADD(k);
+      });
+      PARITY_TREE_BUILD(X, Y);
+    }
   }
 
   // The vertices that every query compares: those nearest the axes, which any shift of

@@ -35,6 +35,9 @@ constexpr int MAXK = 1 << 20;     // edges
 constexpr int MAXLEAF = 1 << 21;  // elementary x-intervals
 constexpr int MAXNODE = 2 * MAXLEAF;
 constexpr long MAXENT = 1L << 23;  // entries of the edges in the nodes
+// Ends in a query's bin, on average over queries placed like the ends, above which the
+// ends are crowded.
+constexpr double CROWDED_ENDS = 128.0;
 
 int NK = 0;       // edges added
 bool FULL = false;
@@ -180,6 +183,24 @@ bool PARITY_TREE_ADD(int k) {
 }
 
 bool PARITY_TREE_READY() { return READY; }
+
+bool PARITY_TREE_CROWDED(const float* X, double LO, double HI) {
+  constexpr int MAXBIN = 1 << 16;
+  static int bins[MAXBIN];
+  if (FULL || NK == 0 || !(LO < HI)) return false;
+  const int N = std::clamp(NK / 2, 1, MAXBIN);
+  const double inv = N / (HI - LO);
+  for (int i = 0; i < N; ++i) bins[i] = 0;
+  for (int i = 0; i < NK; ++i) {
+    for (int v = KE[i]; v <= KE[i] + 1; ++v) {
+      const double q = (X[v] - LO) * inv;
+      ++bins[q > 0.0 ? (q < N - 1 ? static_cast<int>(q) : N - 1) : 0];
+    }
+  }
+  double sum2 = 0.0;
+  for (int i = 0; i < N; ++i) sum2 += static_cast<double>(bins[i]) * bins[i];
+  return sum2 > CROWDED_ENDS * 2.0 * NK;
+}
 
 bool PARITY_TREE_BUILD(const float* X, const float* Y) {
   READY = false;

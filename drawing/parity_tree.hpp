@@ -36,6 +36,11 @@ inline int parity_edge(float XP, float YP, float bx1, float by1, float bx2, floa
 void PARITY_TREE_CLEAR();
 bool PARITY_TREE_ADD(int k);
 
+// True when the ends of the edges added crowd into a few places of the x-range LO .. HI,
+// so that any division of it into strips of about four ends each would leave a query
+// testing many ends (on average over queries placed like the ends).
+bool PARITY_TREE_CROWDED(const float* X, double LO, double HI);
+
 // Builds the tree over the edges added, whose vertices are X(k), Y(k) and X(k + 1),
 // Y(k + 1), all finite; false (no tree) when it would not fit its storage.
 bool PARITY_TREE_BUILD(const float* X, const float* Y);
