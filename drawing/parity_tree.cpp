@@ -22,7 +22,9 @@
 #include "drawing/parity_tree.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace drawing {
 namespace {
@@ -53,12 +55,16 @@ double BAND[MAXNODE];
 int ENT[MAXENT];
 float KA[MAXENT], KB[MAXENT];
 
-struct Keyed {
-  double key;
-  float a, b;
-  int k;
-};
-Keyed SORT[MAXK];
+// Per edge added (by its place in KE): the slope of its line (not a number when the edge
+// is not judged by height), its margin and its leaves LA .. LB - 1.
+double SLOPE[MAXK];
+double MARGIN[MAXK];
+int LA[MAXK], LB[MAXK];
+// A node's edges being ordered: their keys at the node's ends, edge numbers and sort
+// keys (the order of the sum of the heights, then the place); the edges left out.
+float TA[MAXK], TB[MAXK];
+int TK[MAXK], REJ[MAXK];
+std::uint64_t TS[MAXK];
 
 // How far the parity formula in single precision can land from the exact height of the
 // edge's line, for a point within the edge's x-range: some units of roundoff of the ends'
@@ -76,11 +82,19 @@ bool judged_by_height(float x1, float y1, float x2, float y2) {
   return slope <= BIG;
 }
 
-// The height of the line of the edge at x (within its x-range), held to its ends' range.
-double height_at(float x1, float y1, float x2, float y2, double x) {
-  const double slope = (static_cast<double>(y2) - y1) / (static_cast<double>(x2) - x1);
-  const double h = y1 + (x - x1) * slope;
-  return std::clamp(h, static_cast<double>(std::min(y1, y2)), static_cast<double>(std::max(y1, y2)));
+// The height at x (within its x-range) of the line of edge i of KE, held to its ends'
+// range.
+double height_at(const float* X, const float* Y, int i, double x) {
+  const int k = KE[i];
+  const double h = Y[k] + (x - X[k]) * SLOPE[i];
+  return std::clamp(h, static_cast<double>(std::min(Y[k], Y[k + 1])),
+                    static_cast<double>(std::max(Y[k], Y[k + 1])));
+}
+
+// Bits of a float that order as the values do (finite values).
+std::uint32_t order_bits(float v) {
+  const std::uint32_t u = std::bit_cast<std::uint32_t>(v);
+  return u & 0x80000000u ? ~u : u | 0x80000000u;
 }
 
 // The x-range of node n, which holds at least one leaf.
@@ -90,13 +104,6 @@ void node_range(int n, float& xl, float& xr) {
   const int lo = (n - (1 << shift)) * span;
   xl = XV[lo];
   xr = XV[std::min(lo + span, NLEAF)];
-}
-
-// The leaves of edge k: a .. b - 1.
-void edge_leaves(const float* X, int k, int& a, int& b) {
-  const float mn = std::min(X[k], X[k + 1]), mx = std::max(X[k], X[k + 1]);
-  a = static_cast<int>(std::lower_bound(XV, XV + NLEAF + 1, mn) - XV);
-  b = static_cast<int>(std::lower_bound(XV, XV + NLEAF + 1, mx) - XV);
 }
 
 // Calls f(n) for every node of leaves a .. b - 1's canonical cover.
@@ -119,47 +126,48 @@ void order_node(int n, const float* X, const float* Y) {
   float xl, xr;
   node_range(n, xl, xr);
   // Backwards, so that the edges not judged gather at the end without overwriting an
-  // entry still to be read; the others, with their heights at the node's ends, to SORT.
+  // entry still to be read (entries hold places in KE until here); the others, with
+  // their heights at the node's ends, are sorted.
   int m = 0, back = e;
   double margin = 0.0, amax = 0.0;
   for (int j = e - 1; j >= f; --j) {
-    const int k = ENT[j];
-    const float x1 = X[k], y1 = Y[k], x2 = X[k + 1], y2 = Y[k + 1];
-    if (!judged_by_height(x1, y1, x2, y2)) {
-      ENT[--back] = k;
+    const int i = ENT[j];
+    if (std::isnan(SLOPE[i])) {
+      ENT[--back] = KE[i];
       continue;
     }
-    const double a = height_at(x1, y1, x2, y2, xl), b = height_at(x1, y1, x2, y2, xr);
-    SORT[m++] = Keyed{a + b, static_cast<float>(a), static_cast<float>(b), k};
-    margin = std::max(margin, parity_margin(x1, y1, x2, y2));
+    const double a = height_at(X, Y, i, xl), b = height_at(X, Y, i, xr);
+    TA[m] = static_cast<float>(a);
+    TB[m] = static_cast<float>(b);
+    TK[m] = KE[i];
+    TS[m] = static_cast<std::uint64_t>(order_bits(static_cast<float>(a + b))) << 32 |
+            static_cast<std::uint32_t>(m);
+    ++m;
+    margin = std::max(margin, MARGIN[i]);
     amax = std::max({amax, std::fabs(a), std::fabs(b)});
   }
-  std::sort(SORT, SORT + m, [](const Keyed& p, const Keyed& q) {
-    if (p.key != q.key) return p.key < q.key;
-    if (p.a != q.a) return p.a < q.a;
-    if (p.b != q.b) return p.b < q.b;
-    return p.k < q.k;
-  });
+  std::sort(TS, TS + m);
   // Each edge whose keys the greatest before it exceed by at most the margin is kept in
-  // order, its keys raised to those; the others join the plain list.
+  // order, its keys raised to those; the others join the plain list. (The sort's order
+  // need only be right to within the margin, which the sum in single precision is.)
   const float thr = static_cast<float>(margin);
   float ra = -INFINITY, rb = -INFINITY;
   int o = f, nplain = 0;
-  for (int i = 0; i < m; ++i) {
-    const Keyed s = SORT[i];
-    if (s.a >= ra - thr && s.b >= rb - thr) {
-      ra = std::max(ra, s.a);
-      rb = std::max(rb, s.b);
-      ENT[o] = s.k;
+  for (int r = 0; r < m; ++r) {
+    const int i = static_cast<int>(TS[r] & 0xffffffffu);
+    if (TA[i] >= ra - thr && TB[i] >= rb - thr) {
+      ra = std::max(ra, TA[i]);
+      rb = std::max(rb, TB[i]);
+      ENT[o] = TK[i];
       KA[o] = ra;
       KB[o] = rb;
       ++o;
     } else {
-      SORT[nplain++] = s;  // a slot already passed
+      REJ[nplain++] = TK[i];
     }
   }
   NORD[n] = o - f;
-  for (int i = 0; i < nplain; ++i) ENT[o++] = SORT[i].k;
+  for (int i = 0; i < nplain; ++i) ENT[o++] = REJ[i];
   // The band: the margin, the raise (the threshold and a rounding of its subtraction),
   // the keys' rounding to single precision and the interpolation in double; twice over.
   BAND[n] = 2.0 * (margin + static_cast<double>(thr) + 4.0 * ULP * amax + 1.0e-300);
@@ -217,24 +225,27 @@ bool PARITY_TREE_BUILD(const float* X, const float* Y) {
   if (NLEAF < 1 || NLEAF > MAXLEAF) return false;
   P = 1;
   while (P < NLEAF) P <<= 1;
-  // Entries per node, counted then filled in the order of the edges added.
+  // Per edge its slope, margin and leaves; entries per node, counted then filled in the
+  // order of the edges added.
   for (int n = 0; n <= 2 * P; ++n) FIRST[n] = 0;
   long total = 0;
   for (int i = 0; i < NK; ++i) {
-    int a, b;
-    edge_leaves(X, KE[i], a, b);
-    each_cover(a, b, [&](int n) {
+    const int k = KE[i];
+    const float x1 = X[k], y1 = Y[k], x2 = X[k + 1], y2 = Y[k + 1];
+    SLOPE[i] = judged_by_height(x1, y1, x2, y2)
+                   ? (static_cast<double>(y2) - y1) / (static_cast<double>(x2) - x1)
+                   : NAN;
+    MARGIN[i] = parity_margin(x1, y1, x2, y2);
+    LA[i] = static_cast<int>(std::lower_bound(XV, XV + NLEAF + 1, std::min(x1, x2)) - XV);
+    LB[i] = static_cast<int>(std::lower_bound(XV, XV + NLEAF + 1, std::max(x1, x2)) - XV);
+    each_cover(LA[i], LB[i], [&](int n) {
       ++FIRST[n + 1];
       ++total;
     });
   }
   if (total > MAXENT) return false;
   for (int n = 1; n <= 2 * P; ++n) FIRST[n] += FIRST[n - 1];
-  for (int i = 0; i < NK; ++i) {
-    int a, b;
-    edge_leaves(X, KE[i], a, b);
-    each_cover(a, b, [&](int n) { ENT[FIRST[n]++] = KE[i]; });
-  }
+  for (int i = 0; i < NK; ++i) each_cover(LA[i], LB[i], [&](int n) { ENT[FIRST[n]++] = i; });
   for (int n = 2 * P; n >= 1; --n) FIRST[n] = FIRST[n - 1];
   FIRST[0] = 0;
   for (int n = 1; n < 2 * P; ++n) order_node(n, X, Y);
