@@ -143,6 +143,25 @@ int parity_count_indexed(float XP, float YP) {
   return count;
 }
 
+// Lists of at least this many edges are visited in a spread order by the tests for any
+// crossing.
+constexpr int SPREAD = 32;
+
+// The step nearest n / 1.618.. from above that is prime to n (n > 1): j -> j + step
+// modulo n then visits 0 .. n - 1 each once, spread evenly at every stage.
+int coprime_step(int n) {
+  int s = static_cast<int>(n * 0.6180339887498949);
+  for (;; ++s) {
+    int a = n, b = s;
+    while (b != 0) {
+      const int t = a % b;
+      a = b;
+      b = t;
+    }
+    if (a == 1) return s;
+  }
+}
+
 // The first crossing edge, in storage order, among the edges of the cells under the
 // segment's box; with `any`, the first found. Returns 1 on a crossing (its point in
 // CX, CY), 0 without, and -1 when the walk over every edge should answer instead: for a
@@ -169,6 +188,25 @@ int first_hit_indexed(float x1, float y1, float x2, float y2, bool any, float& C
   const int* L = ix.GLIST.at(0);
   const float* X = bx();
   const float* Y = by();
+  if (any) {
+    // Whether any edge crosses: the order of the tests is free. A long list is visited
+    // by a stride near the golden section of its length, prime to it, so that the edges
+    // of any run of neighbouring numbers (where crossings of a crowd of long edges come
+    // together) are met early.
+    for (int r = r1; r <= r2; ++r) {
+      for (int g = r * ix.NCX + c1; g <= r * ix.NCX + c2; ++g) {
+        const int f = F[g], n = F[g + 1] - F[g];
+        const int step = n < SPREAD ? 1 : coprime_step(n);
+        for (int i = 0, j = 0; i < n; ++i) {
+          const int k = L[f + j];
+          j += step;
+          if (j >= n) j -= n;
+          if (edge_crosses(x1, y1, x2, y2, X[k], Y[k], X[k + 1], Y[k + 1], CX, CY)) return 1;
+        }
+      }
+    }
+    return 0;
+  }
   int best = INT_MAX;
   float hx = 0.0f, hy = 0.0f;
   for (int r = r1; r <= r2; ++r) {
@@ -180,11 +218,6 @@ int first_hit_indexed(float x1, float y1, float x2, float y2, bool any, float& C
         if (k >= best) break;
         float cx = 0.0f, cy = 0.0f;
         if (edge_crosses(x1, y1, x2, y2, X[k], Y[k], X[k + 1], Y[k + 1], cx, cy)) {
-          if (any) {
-            CX = cx;
-            CY = cy;
-            return 1;
-          }
           best = k;
           hx = cx;
           hy = cy;
