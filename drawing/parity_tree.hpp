@@ -2,13 +2,11 @@
 // that crowd together (spikes meeting in a small area, where any grid of buckets lists
 // hundreds of edges per bucket).
 //
-// A segment tree over x: the intervals between consecutive distinct x-values of the
-// edges' ends, taken half-open like the parity rule, so that an edge either spans an
-// interval or misses it, are grouped by eight into the tree's leaves. Each edge is kept
-// in the O(log n) nodes whose x-range it spans and whose parent's it does not, and in
-// the end lists of the (at most two) leaves that it spans only in part; a point's count
-// is the sum over its leaf's end list, tested exactly, and the nodes on the way from the
-// root to its leaf. Within a node, edges that do not cross inside its
+// A segment tree over x: its leaves are the intervals between consecutive distinct
+// x-values of the edges' ends, taken half-open like the parity rule, so that an edge
+// either spans a leaf or misses it. Each edge is kept in the O(log n) nodes whose x-range
+// it spans and whose parent's it does not; a point's count is the sum over the nodes on
+// the way from the root to its leaf. Within a node, edges that do not cross inside its
 // x-range are ordered by height: a point is decided by two binary searches, and only the
 // edges whose heights lie within a band round the point (wider than every rounding of
 // the parity formula) are tested exactly. Edges that cross the ordered ones, or whose
