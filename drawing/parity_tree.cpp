@@ -44,17 +44,8 @@ constexpr double CROWDED_ENDS = 128.0;
 int NK = 0;       // edges added
 bool FULL = false;
 bool READY = false;
-// Elementary intervals: j is XV(j) < x <= XV(j + 1), for j = 0 .. NLEAF - 1. The tree's
-// leaves are groups of G of them (the last maybe fewer): NG groups, group g holding
-// XV(g G) < x <= XV(min((g + 1) G, NLEAF)).
-constexpr int G = 8;
-int NLEAF = 0;
-int NG = 0;
-int P = 1;        // the groups' place in the heap: node P + g is group g
-// Group g's end list: EENT(EFIRST(g)) .. EENT(EFIRST(g + 1) - 1), the edges with an end
-// inside the group (which it spans only in part), tested exactly.
-int EFIRST[MAXLEAF / G + 2];
-int EENT[2 * MAXK];
+int NLEAF = 0;    // leaves: leaf j is XV(j) < x <= XV(j + 1)
+int P = 1;        // the leaves' place in the heap: node P + j is leaf j
 int KE[MAXK];
 float XV[2 * MAXK];
 // Node n: entries FIRST(n) .. FIRST(n + 1) - 1, of which the first NORD(n) are ordered.
@@ -111,23 +102,17 @@ void node_range(int n, float& xl, float& xr) {
   const int shift = 31 - __builtin_clz(static_cast<unsigned>(n));
   const int span = P >> shift;
   const int lo = (n - (1 << shift)) * span;
-  xl = XV[lo * G];
-  xr = XV[std::min((lo + span) * G, NLEAF)];
+  xl = XV[lo];
+  xr = XV[std::min(lo + span, NLEAF)];
 }
 
-// For the elementary intervals a .. b - 1 (a < b) of an edge: calls f(n) for every node
-// of the canonical cover of the groups it spans wholly, and e(g) for each group it spans
-// in part (at most two).
-template <class F, class E>
-void each_cover(int a, int b, F&& f, E&& e) {
-  const int ga = (a + G - 1) / G, gb = b == NLEAF ? NG : b / G;
-  for (int l = ga + P, r = gb + P; l < r; l >>= 1, r >>= 1) {
+// Calls f(n) for every node of leaves a .. b - 1's canonical cover.
+template <class F>
+void each_cover(int a, int b, F&& f) {
+  for (int l = a + P, r = b + P; l < r; l >>= 1, r >>= 1) {
     if (l & 1) f(l++);
     if (r & 1) f(--r);
   }
-  const int g1 = a / G, g2 = (b - 1) / G;
-  if (!(ga <= g1 && g1 < gb)) e(g1);
-  if (g2 != g1 && !(ga <= g2 && g2 < gb)) e(g2);
 }
 
 // Orders the entries of node n: first those kept in order (NORD(n) of them, with their
@@ -238,13 +223,11 @@ bool PARITY_TREE_BUILD(const float* X, const float* Y) {
   nv = static_cast<int>(std::unique(XV, XV + nv) - XV);
   NLEAF = nv - 1;
   if (NLEAF < 1 || NLEAF > MAXLEAF) return false;
-  NG = (NLEAF + G - 1) / G;
   P = 1;
-  while (P < NG) P <<= 1;
+  while (P < NLEAF) P <<= 1;
   // Per edge its slope, margin and leaves; entries per node, counted then filled in the
   // order of the edges added.
   for (int n = 0; n <= 2 * P; ++n) FIRST[n] = 0;
-  for (int g = 0; g <= NG; ++g) EFIRST[g] = 0;
   long total = 0;
   for (int i = 0; i < NK; ++i) {
     const int k = KE[i];
@@ -255,30 +238,16 @@ bool PARITY_TREE_BUILD(const float* X, const float* Y) {
     MARGIN[i] = parity_margin(x1, y1, x2, y2);
     LA[i] = static_cast<int>(std::lower_bound(XV, XV + NLEAF + 1, std::min(x1, x2)) - XV);
     LB[i] = static_cast<int>(std::lower_bound(XV, XV + NLEAF + 1, std::max(x1, x2)) - XV);
-    if (LA[i] < LB[i]) {
-      each_cover(
-          LA[i], LB[i],
-          [&](int n) {
-            ++FIRST[n + 1];
-            ++total;
-          },
-          [&](int g) { ++EFIRST[g + 1]; });
-    }
+    each_cover(LA[i], LB[i], [&](int n) {
+      ++FIRST[n + 1];
+      ++total;
+    });
   }
   if (total > MAXENT) return false;
   for (int n = 1; n <= 2 * P; ++n) FIRST[n] += FIRST[n - 1];
-  for (int g = 1; g <= NG; ++g) EFIRST[g] += EFIRST[g - 1];
-  for (int i = 0; i < NK; ++i) {
-    if (LA[i] < LB[i]) {
-      each_cover(
-          LA[i], LB[i], [&](int n) { ENT[FIRST[n]++] = i; },
-          [&](int g) { EENT[EFIRST[g]++] = KE[i]; });
-    }
-  }
+  for (int i = 0; i < NK; ++i) each_cover(LA[i], LB[i], [&](int n) { ENT[FIRST[n]++] = i; });
   for (int n = 2 * P; n >= 1; --n) FIRST[n] = FIRST[n - 1];
   FIRST[0] = 0;
-  for (int g = NG; g >= 1; --g) EFIRST[g] = EFIRST[g - 1];
-  EFIRST[0] = 0;
   for (int n = 1; n < 2 * P; ++n) order_node(n, X, Y);
   READY = true;
   return true;
@@ -288,14 +257,9 @@ int PARITY_TREE_COUNT(float XP, float YP, const float* X, const float* Y) {
   // The leaf j with XV(j) < XP <= XV(j + 1); none when XP lies outside every edge.
   const int i = static_cast<int>(std::lower_bound(XV, XV + NLEAF + 1, XP) - XV);
   if (i == 0 || i > NLEAF) return 0;
-  const int g = (i - 1) / G;
   int count = 0;
-  for (int j = EFIRST[g]; j < EFIRST[g + 1]; ++j) {
-    const int k = EENT[j];
-    count += parity_edge(XP, YP, X[k], Y[k], X[k + 1], Y[k + 1]);
-  }
   const double y = YP;
-  for (int n = P + g; n >= 1; n >>= 1) {
+  for (int n = P + i - 1; n >= 1; n >>= 1) {
     const int f = FIRST[n], e = FIRST[n + 1];
     if (f == e) continue;
     const int no = NORD[n];
