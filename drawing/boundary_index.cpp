@@ -33,9 +33,6 @@ constexpr double ULP = 1.0 / 16777216.0;  // the unit roundoff of single precisi
 // Edges with a coordinate or a slope beyond this are listed wherever they could matter,
 // never judged by their heights.
 constexpr double BIG = 1.0e30;
-// Edges a query tests on average in the strips above which the ordered tree answers the
-// parity counts instead.
-constexpr double CROWDED = 64.0;
 
 // Calls f(k) for every boundary edge k (the 0-based number of its first vertex), in
 // storage order.
@@ -361,24 +358,10 @@ bool parity_tree_first(const float* X, const float* Y) {
   each_relevant([&](int k) {
     if (parity_relevant(X, Y, k)) PARITY_TREE_ADD(k);
   });
-  return PARITY_TREE_CROWDED(X, ix.SXLO, ix.SXHI) && PARITY_TREE_BUILD(X, Y);
-}
-
-// True when the strips make a query in them test many edges on average (ends crowding
-// into a few strips, or long edges that no row separates), or when they gave up: the
-// parity count then goes through the ordered tree of the same edges.
-bool strips_crowded() {
-  const common::BoundIndex& ix = common::BINDEX;
-  if (ix.SNONE == 1 || !(ix.SXLO < ix.SXHI)) return false;
-  if (ix.NS == 0) return true;
-  const int* C = ix.SCELL.at(0);
-  const int* F = ix.SFIRST.at(0);
-  double tests = 0.0;
-  for (int s = 0; s < ix.NS; ++s) {
-    const int R = C[s + 1] - C[s] - 1;
-    tests += (F[C[s] + 1] - F[C[s]]) + static_cast<double>(F[C[s + 1]] - F[C[s] + 1]) / R;
-  }
-  return tests > CROWDED * ix.NS;
+  // Edges that cross many others would leave long plain lists: the strips then.
+  if (PARITY_TREE_CROWDED(X, ix.SXLO, ix.SXHI) && PARITY_TREE_BUILD(X, Y, 0.125)) return true;
+  PARITY_TREE_CLEAR();
+  return false;
 }
 
 }  // namespace
@@ -622,16 +605,7 @@ void build(double WX0, double WX1, double WY0, double WY1, int COL) {
   RELN = NG < common::MAXBE / 2 ? static_cast<int>(NG) : -1;
   RELAT = RELTOP - static_cast<int>(NG);
   build_cells(X, Y);
-  if (!parity_tree_first(X, Y)) {
-    build_strips(X, Y, gylo, gyhi);
-    if (strips_crowded()) {
-      PARITY_TREE_CLEAR();
-      each_relevant([&](int k) {
-        if (parity_relevant(X, Y, k)) PARITY_TREE_ADD(k);
-      });
-      PARITY_TREE_BUILD(X, Y);
-    }
-  }
+  if (!parity_tree_first(X, Y)) build_strips(X, Y, gylo, gyhi);
 
   // The vertices that every query compares: those nearest the axes, which any shift of
   // all vertices that changes a vertex at all changes first (with column lists, those

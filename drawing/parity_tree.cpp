@@ -210,7 +210,7 @@ bool PARITY_TREE_CROWDED(const float* X, double LO, double HI) {
   return sum2 > CROWDED_ENDS * 2.0 * NK;
 }
 
-bool PARITY_TREE_BUILD(const float* X, const float* Y) {
+bool PARITY_TREE_BUILD(const float* X, const float* Y, double MAXPLAIN) {
   READY = false;
   if (FULL || NK == 0) return false;
   // The distinct x-values of the edges' ends.
@@ -248,7 +248,12 @@ bool PARITY_TREE_BUILD(const float* X, const float* Y) {
   for (int i = 0; i < NK; ++i) each_cover(LA[i], LB[i], [&](int n) { ENT[FIRST[n]++] = i; });
   for (int n = 2 * P; n >= 1; --n) FIRST[n] = FIRST[n - 1];
   FIRST[0] = 0;
-  for (int n = 1; n < 2 * P; ++n) order_node(n, X, Y);
+  long ordered = 0;
+  for (int n = 1; n < 2 * P; ++n) {
+    order_node(n, X, Y);
+    ordered += NORD[n];
+  }
+  if (static_cast<double>(total - ordered) > MAXPLAIN * static_cast<double>(total)) return false;
   READY = true;
   return true;
 }

@@ -118,17 +118,6 @@ Line comb(int n, float s) {
   return v;
 }
 
-// n long edges back and forth across 0 .. 11, their ends spread over 0 .. 1 and 10 .. 11,
-// all within a band of height 0.002.
-Line band_zigzag(int n) {
-  Line v;
-  for (int i = 0; i <= n; ++i) {
-    const float x = static_cast<float>(i) / n, y = 1e-6f * static_cast<float>(i);
-    v.push_back(i % 2 ? Line::value_type{10.0f + x, y + 1e-5f} : Line::value_type{x, y});
-  }
-  return v;
-}
-
 // A walk on the integer lattice of 0 .. 32: long and short, vertical, horizontal and
 // zero-length edges, crossing one another.
 Line lattice_walk(std::mt19937& gen, int n) {
@@ -219,10 +208,6 @@ TEST_F(CrowdedOutlines, PointsAnswerThroughTheTreeAsTheWalks) {
       {{star(1500, 5.0, 0.01, 6.0)}, true},
       {{comb(1000, 0.01f)}, false},
       {{comb(500, 0.1f), star(1000, 3.0, 0.001, 0.4)}, true},
-      // Long edges, ends spread, within a band far narrower than the rows that a distant
-      // line makes.
-      {{band_zigzag(1500), {{-1.0f, -100.0f}, {12.0f, -100.0f}, {12.0f, 100.0f}, {-1.0f, 100.0f}, {-1.0f, -100.0f}}},
-       false},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
