@@ -8,6 +8,10 @@
 // left out; "wholly" is judged on the exact line with a margin wider than the rounding of
 // the single-precision parity formula, so the count is the walk's to the unit.
 //
+// When the edges' ends crowd into a few places (spikes meeting at a point), no division
+// into strips serves: the parity counts then go through an ordered tree of the same
+// edges (drawing/parity_tree.hpp), and no strips are built.
+//
 // The segment tests: a uniform grid of cells, each listing the edges that pass within a
 // margin of it, the margin wider than the rounding of a computed crossing point, so that
 // every crossing found lies in a cell that lists its edge.
