@@ -8,7 +8,8 @@
 // test, a point's strip lists the edges with an end in it and its row lists the edges
 // spanning the strip that pass through the row; the row's base count holds those that
 // span the strip wholly above the row, judged with a margin wider than any rounding of
-// the parity formula. For the segment tests a grid of cells lists every edge that passes
+// the parity formula; when the edges' ends crowd into a few places, an ordered tree of
+// the same edges answers instead (drawing/parity_tree.hpp). For the segment tests a grid of cells lists every edge that passes
 // within a margin of each cell, wider than the rounding of a crossing point. A bucket is
 // found by a non-decreasing function of the coordinate, so an edge whose range holds a
 // value is listed in that value's bucket whatever the rounding; the exact edge tests then
@@ -27,6 +28,7 @@
 
 #include "common/areas.hpp"
 #include "drawing/boundary_index.hpp"
+#include "drawing/parity_tree.hpp"
 
 namespace drawing {
 namespace {
@@ -54,16 +56,6 @@ bool edge_crosses(float x1, float y1, float x2, float y2, float bx1, float by1, 
   CX = cx;
   CY = cy;
   return true;
-}
-
-// The parity rule for one edge: 1 when the edge B1-B2 meets the vertical ray from
-// (XP, YP) upwards, the point included.
-inline int parity_edge(float XP, float YP, float bx1, float by1, float bx2, float by2) {
-  // x-range taken half-open: a vertical edge never counts.
-  if (!(std::min(bx1, bx2) < XP && XP <= std::max(bx1, bx2))) return 0;
-  if (by1 < YP && by2 < YP) return 0;
-  if (by1 > YP && by2 > YP) return 1;
-  return by1 + (XP - bx1) * ((by2 - by1) / (bx2 - bx1)) >= YP ? 1 : 0;
 }
 
 // First edge, in storage order, of the polylines (1-based X, Y, NP; NL lines) that
@@ -145,6 +137,7 @@ int parity_count_indexed(float XP, float YP) {
   // Left or right of every edge that spans an x, above every vertex: no edge counts.
   if (!(XP > ix.PXLO && XP <= ix.PXHI) || !(YP <= ix.PYHI)) return 0;
   if (!(XP >= ix.WX0 && XP <= ix.WX1 && YP >= ix.WY0 && YP <= ix.WY1)) return -1;
+  if (PARITY_TREE_READY()) return PARITY_TREE_COUNT(XP, YP, bx(), by());
   if (ix.NS == 0) return ix.SNONE == 1 ? 0 : -1;
   const int s = BUCKET_OF(XP, ix.SXLO, ix.SXHI, ix.SINV, ix.NS);
   const int b0 = ix.SCELL(s);
@@ -164,6 +157,25 @@ int parity_count_indexed(float XP, float YP) {
     count += parity_edge(XP, YP, X[k], Y[k], X[k + 1], Y[k + 1]);
   }
   return count;
+}
+
+// Lists of at least this many edges are visited in a spread order by the tests for any
+// crossing.
+constexpr int SPREAD = 32;
+
+// The step nearest n / 1.618.. from above that is prime to n (n > 1): j -> j + step
+// modulo n then visits 0 .. n - 1 each once, spread evenly at every stage.
+int coprime_step(int n) {
+  int s = static_cast<int>(n * 0.6180339887498949);
+  for (;; ++s) {
+    int a = n, b = s;
+    while (b != 0) {
+      const int t = a % b;
+      a = b;
+      b = t;
+    }
+    if (a == 1) return s;
+  }
 }
 
 // The first crossing edge, in storage order, among the edges of the cells under the
@@ -192,6 +204,25 @@ int first_hit_indexed(float x1, float y1, float x2, float y2, bool any, float& C
   const int* L = ix.GLIST.at(0);
   const float* X = bx();
   const float* Y = by();
+  if (any) {
+    // Whether any edge crosses: the order of the tests is free. A long list is visited
+    // by a stride near the golden section of its length, prime to it, so that the edges
+    // of any run of neighbouring numbers (where crossings of a crowd of long edges come
+    // together) are met early.
+    for (int r = r1; r <= r2; ++r) {
+      for (int g = r * ix.NCX + c1; g <= r * ix.NCX + c2; ++g) {
+        const int f = F[g], n = F[g + 1] - F[g];
+        const int step = n < SPREAD ? 1 : coprime_step(n);
+        for (int i = 0, j = 0; i < n; ++i) {
+          const int k = L[f + j];
+          j += step;
+          if (j >= n) j -= n;
+          if (edge_crosses(x1, y1, x2, y2, X[k], Y[k], X[k + 1], Y[k + 1], CX, CY)) return 1;
+        }
+      }
+    }
+    return 0;
+  }
   int best = INT_MAX;
   float hx = 0.0f, hy = 0.0f;
   for (int r = r1; r <= r2; ++r) {
@@ -203,11 +234,6 @@ int first_hit_indexed(float x1, float y1, float x2, float y2, bool any, float& C
         if (k >= best) break;
         float cx = 0.0f, cy = 0.0f;
         if (edge_crosses(x1, y1, x2, y2, X[k], Y[k], X[k + 1], Y[k + 1], cx, cy)) {
-          if (any) {
-            CX = cx;
-            CY = cy;
-            return 1;
-          }
           best = k;
           hx = cx;
           hy = cy;

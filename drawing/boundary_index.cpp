@@ -8,6 +8,10 @@
 // left out; "wholly" is judged on the exact line with a margin wider than the rounding of
 // the single-precision parity formula, so the count is the walk's to the unit.
 //
+// When the edges' ends crowd into a few places (spikes meeting at a point), no division
+// into strips serves: the parity counts then go through an ordered tree of the same
+// edges (drawing/parity_tree.hpp), and no strips are built.
+//
 // The segment tests: a uniform grid of cells, each listing the edges that pass within a
 // margin of it, the margin wider than the rounding of a computed crossing point, so that
 // every crossing found lies in a cell that lists its edge.
@@ -23,6 +27,7 @@
 #include "common/areas.hpp"
 #include "drawing/boundary_geometry.hpp"
 #include "drawing/boundary_index.hpp"
+#include "drawing/parity_tree.hpp"
 
 namespace drawing {
 
@@ -463,6 +468,25 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
   if (TCOL >= 0) build_terms(X);
 }
 
+// When the ends of the edges crowd into a few places, the parity counts go through the
+// ordered tree and no strips are built: true once the tree is built.
+bool parity_tree_first(const float* X, const float* Y) {
+  common::BoundIndex& ix = common::BINDEX;
+  ix.NS = 0;
+  ix.SNONE = 0;
+  ix.SXLO = std::max(ix.PXLO, ix.WX0);
+  ix.SXHI = std::min(ix.PXHI, ix.WX1);
+  if (!(ix.SXLO < ix.SXHI)) return false;
+  PARITY_TREE_CLEAR();
+  each_relevant([&](int k) {
+    if (parity_relevant(X, Y, k)) PARITY_TREE_ADD(k);
+  });
+  // Edges that cross many others would leave long plain lists: the strips then.
+  if (PARITY_TREE_CROWDED(X, ix.SXLO, ix.SXHI) && PARITY_TREE_BUILD(X, Y, 0.125)) return true;
+  PARITY_TREE_CLEAR();
+  return false;
+}
+
 }  // namespace
 
 namespace {
@@ -671,6 +695,7 @@ void build(double WX0, double WX1, double WY0, double WY1, int COL, int ROW) {
   ix.ATERMS = 0;
   TCOL = -1;
   NTERM = 0;
+  PARITY_TREE_CLEAR();
   const bool binned = bins_fit(COL, ROW);
   // A build without the lists of the sheets may be a change of the lines: drop them.
   if (!binned) common::BBINS.VALID = 0;
@@ -773,7 +798,8 @@ void build(double WX0, double WX1, double WY0, double WY1, int COL, int ROW) {
   // Every edge is visited when too many were gathered.
   if (RELN < 0) cells = CellEdges{};
   build_cells(X, Y, cells);
-  build_strips(X, Y, gylo, gyhi);
+  // The terms of the edges above the window are kept by strip: no tree with them.
+  if (TCOL >= 0 || !parity_tree_first(X, Y)) build_strips(X, Y, gylo, gyhi);
 
   // The vertices that every query compares: those nearest the axes, which any shift of
   // all vertices that changes a vertex at all changes first (with column lists, those

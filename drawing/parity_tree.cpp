@@ -1,0 +1,315 @@
+// The ordered index of the parity count (see parity_tree.hpp).
+//
+// Why the counts are exact. For a point (XP, YP) in a node's x-range, every edge of the
+// node spans XP, so parity_edge gives 1 when the single-precision height of its line at
+// XP is at or above YP (or both ends lie above YP), 0 when it is below (or both ends
+// below). That computed height lies within M(e) of the exact height h(XP) of the line
+// (M: the margin below, many times the formula's rounding); so an edge with h(XP) above
+// YP + M(e) counts 1 and one with h(XP) below YP - M(e) counts 0, whatever the rounding.
+//
+// An ordered node keeps, for each of its edges in order, keys A and B: the line's
+// heights at the node's left and right x-ends, rounded to single precision and raised to
+// the greatest key before them, so that both sequences are non-decreasing; an edge is
+// kept in order only when that raise is at most the node's margin, else it joins the
+// node's plain list. A query's key of an edge, c A + t B with t = (XP - xl) / (xr - xl)
+// and c = 1 - t (both at least 0), is then non-decreasing along the order, rounding
+// included (rounding to nearest keeps order), and lies within BAND (the margin, the
+// raise, the keys' rounding and the interpolation's, taken twice over) of h(XP), as the
+// line is linear. The edges whose key lies above YP + BAND count 1, those below
+// YP - BAND count 0, and those between are tested exactly; a key that is not a number
+// (a point not a number) takes every edge into neither group but into the exact tests
+// or none, as the comparisons fall, which the exact test agrees with.
+#include "drawing/parity_tree.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace drawing {
+namespace {
+
+constexpr double ULP = 1.0 / 16777216.0;  // the unit roundoff of single precision
+// Coordinates or slopes beyond this are never judged by height.
+constexpr double BIG = 1.0e30;
+
+constexpr int MAXK = 1 << 20;     // edges
+constexpr int MAXLEAF = 1 << 21;  // elementary x-intervals
+constexpr int MAXNODE = 2 * MAXLEAF;
+constexpr long MAXENT = 1L << 23;  // entries of the edges in the nodes
+// Ends in a query's bin, on average over queries placed like the ends, above which the
+// ends are crowded.
+constexpr double CROWDED_ENDS = 128.0;
+
+int NK = 0;       // edges added
+bool FULL = false;
+bool READY = false;
+int NLEAF = 0;    // leaves: leaf j is XV(j) < x <= XV(j + 1)
+int P = 1;        // the leaves' place in the heap: node P + j is leaf j
+int KE[MAXK];
+float XV[2 * MAXK];
+// Node n: entries FIRST(n) .. FIRST(n + 1) - 1, of which the first NORD(n) are ordered.
+int FIRST[MAXNODE + 1];
+int NORD[MAXNODE];
+double BAND[MAXNODE];
+int ENT[MAXENT];
+float KA[MAXENT], KB[MAXENT];
+
+// Per edge added (by its place in KE): the slope of its line (not a number when the edge
+// is not judged by height), its margin and its leaves LA .. LB - 1.
+double SLOPE[MAXK];
+double MARGIN[MAXK];
+int LA[MAXK], LB[MAXK];
+// A node's edges being ordered: their keys at the node's ends, edge numbers and sort
+// keys (the order of the sum of the heights, then the place); the edges left out.
+float TA[MAXK], TB[MAXK];
+int TK[MAXK], REJ[MAXK];
+std::uint64_t TS[MAXK];
+
+// How far the parity formula in single precision can land from the exact height of the
+// edge's line, for a point within the edge's x-range: some units of roundoff of the ends'
+// heights, and an absolute part for results that underflow.
+double parity_margin(float x1, float y1, float x2, float y2) {
+  return 64.0 * ULP * (std::fabs(y1) + std::fabs(y2)) +
+         1.0e-40 * (1.0 + std::fabs(x1) + std::fabs(x2)) + 1.0e-40;
+}
+
+bool judged_by_height(float x1, float y1, float x2, float y2) {
+  const double ax = std::max(std::fabs(x1), std::fabs(x2));
+  const double ay = std::max(std::fabs(y1), std::fabs(y2));
+  if (!(ax <= BIG && ay <= BIG)) return false;
+  const double slope = std::fabs((static_cast<double>(y2) - y1) / (static_cast<double>(x2) - x1));
+  return slope <= BIG;
+}
+
+// The height at x (within its x-range) of the line of edge i of KE, held to its ends'
+// range.
+double height_at(const float* X, const float* Y, int i, double x) {
+  const int k = KE[i];
+  const double h = Y[k] + (x - X[k]) * SLOPE[i];
+  return std::clamp(h, static_cast<double>(std::min(Y[k], Y[k + 1])),
+                    static_cast<double>(std::max(Y[k], Y[k + 1])));
+}
+
+// Bits of a float that order as the values do (finite values).
+std::uint32_t order_bits(float v) {
+  const std::uint32_t u = std::bit_cast<std::uint32_t>(v);
+  return u & 0x80000000u ? ~u : u | 0x80000000u;
+}
+
+// The x-range of node n, which holds at least one leaf.
+void node_range(int n, float& xl, float& xr) {
+  const int shift = 31 - __builtin_clz(static_cast<unsigned>(n));
+  const int span = P >> shift;
+  const int lo = (n - (1 << shift)) * span;
+  xl = XV[lo];
+  xr = XV[std::min(lo + span, NLEAF)];
+}
+
+// Calls f(n) for every node of leaves a .. b - 1's canonical cover.
+template <class F>
+void each_cover(int a, int b, F&& f) {
+  for (int l = a + P, r = b + P; l < r; l >>= 1, r >>= 1) {
+    if (l & 1) f(l++);
+    if (r & 1) f(--r);
+  }
+}
+
+// Orders the entries of node n: first those kept in order (NORD(n) of them, with their
+// keys), then the plain list: the edges that did not fit the order, and those not judged
+// by height.
+void order_node(int n, const float* X, const float* Y) {
+  const int f = FIRST[n], e = FIRST[n + 1];
+  NORD[n] = 0;
+  BAND[n] = 0.0;
+  if (f == e) return;
+  float xl, xr;
+  node_range(n, xl, xr);
+  // Backwards, so that the edges not judged gather at the end without overwriting an
+  // entry still to be read (entries hold places in KE until here); the others, with
+  // their heights at the node's ends, are sorted.
+  int m = 0, back = e;
+  double margin = 0.0, amax = 0.0;
+  for (int j = e - 1; j >= f; --j) {
+    const int i = ENT[j];
+    if (std::isnan(SLOPE[i])) {
+      ENT[--back] = KE[i];
+      continue;
+    }
+    const double a = height_at(X, Y, i, xl), b = height_at(X, Y, i, xr);
+    TA[m] = static_cast<float>(a);
+    TB[m] = static_cast<float>(b);
+    TK[m] = KE[i];
+    TS[m] = static_cast<std::uint64_t>(order_bits(static_cast<float>(a + b))) << 32 |
+            static_cast<std::uint32_t>(m);
+    ++m;
+    margin = std::max(margin, MARGIN[i]);
+    amax = std::max({amax, std::fabs(a), std::fabs(b)});
+  }
+  std::sort(TS, TS + m);
+  // Each edge whose keys the greatest before it exceed by at most the margin is kept in
+  // order, its keys raised to those; the others join the plain list. (The sort's order
+  // need only be right to within the margin, which the sum in single precision is.)
+  const float thr = static_cast<float>(margin);
+  float ra = -INFINITY, rb = -INFINITY;
+  int o = f, nplain = 0;
+  for (int r = 0; r < m; ++r) {
+    const int i = static_cast<int>(TS[r] & 0xffffffffu);
+    if (TA[i] >= ra - thr && TB[i] >= rb - thr) {
+      ra = std::max(ra, TA[i]);
+      rb = std::max(rb, TB[i]);
+      ENT[o] = TK[i];
+      KA[o] = ra;
+      KB[o] = rb;
+      ++o;
+    } else {
+      REJ[nplain++] = TK[i];
+    }
+  }
+  NORD[n] = o - f;
+  for (int i = 0; i < nplain; ++i) ENT[o++] = REJ[i];
+  // The band: the margin, the raise (the threshold and a rounding of its subtraction),
+  // the keys' rounding to single precision and the interpolation in double; twice over.
+  BAND[n] = 2.0 * (margin + static_cast<double>(thr) + 4.0 * ULP * amax + 1.0e-300);
+}
+
+}  // namespace
+
+void PARITY_TREE_CLEAR() {
+  NK = 0;
+  FULL = false;
+  READY = false;
+}
+
+bool PARITY_TREE_ADD(int k) {
+  if (NK >= MAXK) {
+    FULL = true;
+    return false;
+  }
+  KE[NK++] = k;
+  return true;
+}
+
+bool PARITY_TREE_READY() { return READY; }
+
+bool PARITY_TREE_CROWDED(const float* X, double LO, double HI) {
+  constexpr int MAXBIN = 1 << 16;
+  static int bins[MAXBIN];
+  if (FULL || NK == 0 || !(LO < HI)) return false;
+  const int N = std::clamp(NK / 2, 1, MAXBIN);
+  const double inv = N / (HI - LO);
+  for (int i = 0; i < N; ++i) bins[i] = 0;
+  for (int i = 0; i < NK; ++i) {
+    for (int v = KE[i]; v <= KE[i] + 1; ++v) {
+      const double q = (X[v] - LO) * inv;
+      ++bins[q > 0.0 ? (q < N - 1 ? static_cast<int>(q) : N - 1) : 0];
+    }
+  }
+  double sum2 = 0.0;
+  for (int i = 0; i < N; ++i) sum2 += static_cast<double>(bins[i]) * bins[i];
+  return sum2 > CROWDED_ENDS * 2.0 * NK;
+}
+
+bool PARITY_TREE_BUILD(const float* X, const float* Y, double MAXPLAIN) {
+  READY = false;
+  if (FULL || NK == 0) return false;
+  // The distinct x-values of the edges' ends.
+  int nv = 0;
+  for (int i = 0; i < NK; ++i) {
+    XV[nv++] = X[KE[i]];
+    XV[nv++] = X[KE[i] + 1];
+  }
+  std::sort(XV, XV + nv);
+  nv = static_cast<int>(std::unique(XV, XV + nv) - XV);
+  NLEAF = nv - 1;
+  if (NLEAF < 1 || NLEAF > MAXLEAF) return false;
+  P = 1;
+  while (P < NLEAF) P <<= 1;
+  // Per edge its slope, margin and leaves; entries per node, counted then filled in the
+  // order of the edges added.
+  for (int n = 0; n <= 2 * P; ++n) FIRST[n] = 0;
+  long total = 0;
+  for (int i = 0; i < NK; ++i) {
+    const int k = KE[i];
+    const float x1 = X[k], y1 = Y[k], x2 = X[k + 1], y2 = Y[k + 1];
+    SLOPE[i] = judged_by_height(x1, y1, x2, y2)
+                   ? (static_cast<double>(y2) - y1) / (static_cast<double>(x2) - x1)
+                   : NAN;
+    MARGIN[i] = parity_margin(x1, y1, x2, y2);
+    LA[i] = static_cast<int>(std::lower_bound(XV, XV + NLEAF + 1, std::min(x1, x2)) - XV);
+    LB[i] = static_cast<int>(std::lower_bound(XV, XV + NLEAF + 1, std::max(x1, x2)) - XV);
+    each_cover(LA[i], LB[i], [&](int n) {
+      ++FIRST[n + 1];
+      ++total;
+    });
+  }
+  if (total > MAXENT) return false;
+  for (int n = 1; n <= 2 * P; ++n) FIRST[n] += FIRST[n - 1];
+  for (int i = 0; i < NK; ++i) each_cover(LA[i], LB[i], [&](int n) { ENT[FIRST[n]++] = i; });
+  for (int n = 2 * P; n >= 1; --n) FIRST[n] = FIRST[n - 1];
+  FIRST[0] = 0;
+  long ordered = 0;
+  for (int n = 1; n < 2 * P; ++n) {
+    order_node(n, X, Y);
+    ordered += NORD[n];
+  }
+  if (static_cast<double>(total - ordered) > MAXPLAIN * static_cast<double>(total)) return false;
+  READY = true;
+  return true;
+}
+
+int PARITY_TREE_COUNT(float XP, float YP, const float* X, const float* Y) {
+  // The leaf j with XV(j) < XP <= XV(j + 1); none when XP lies outside every edge.
+  const int i = static_cast<int>(std::lower_bound(XV, XV + NLEAF + 1, XP) - XV);
+  if (i == 0 || i > NLEAF) return 0;
+  int count = 0;
+  const double y = YP;
+  for (int n = P + i - 1; n >= 1; n >>= 1) {
+    const int f = FIRST[n], e = FIRST[n + 1];
+    if (f == e) continue;
+    const int no = NORD[n];
+    if (no > 0) {
+      float xl, xr;
+      node_range(n, xl, xr);
+      const double t = (static_cast<double>(XP) - xl) / (static_cast<double>(xr) - xl);
+      const double c = 1.0 - t;
+      const double lo = y - BAND[n], hi = y + BAND[n];
+      const float* A = KA + f;
+      const float* B = KB + f;
+      auto key = [&](int j) { return c * A[j] + t * B[j]; };
+      // p: the first key at or above lo; q: the first above hi.
+      int p = 0, q = no;
+      for (int w = no; w > 0;) {
+        const int h = w / 2;
+        if (key(p + h) >= lo) {
+          w = h;
+        } else {
+          p += h + 1;
+          w -= h + 1;
+        }
+      }
+      q = p;
+      for (int w = no - p; w > 0;) {
+        const int h = w / 2;
+        if (key(q + h) > hi) {
+          w = h;
+        } else {
+          q += h + 1;
+          w -= h + 1;
+        }
+      }
+      count += no - q;
+      for (int j = f + p; j < f + q; ++j) {
+        const int k = ENT[j];
+        count += parity_edge(XP, YP, X[k], Y[k], X[k + 1], Y[k + 1]);
+      }
+    }
+    for (int j = f + no; j < e; ++j) {
+      const int k = ENT[j];
+      count += parity_edge(XP, YP, X[k], Y[k], X[k + 1], Y[k + 1]);
+    }
+  }
+  return count;
+}
+
+}  // namespace drawing
