@@ -34,9 +34,6 @@ namespace drawing {
 namespace {
 
 constexpr double ULP = 1.0 / 16777216.0;  // the unit roundoff of single precision
-// Edges with a coordinate or a slope beyond this are listed wherever they could matter,
-// never judged by their heights.
-constexpr double BIG = 1.0e30;
 
 // Calls f(k) for every boundary edge k (the 0-based number of its first vertex), in
 // storage order.
@@ -114,28 +111,10 @@ void heights(double x1, double y1, double x2, double y2, double xa, double xb, d
   hi = std::clamp(std::max(ya, yb), ymn, ymx);
 }
 
-// How far the parity formula in single precision can land from the exact height of the
-// edge's line, for a point within the edge's x-range: some units of roundoff of the ends'
-// heights, and an absolute part for results that underflow.
-double parity_margin(float x1, float y1, float x2, float y2) {
-  return 64.0 * ULP * (std::fabs(y1) + std::fabs(y2)) +
-         1.0e-40 * (1.0 + std::fabs(x1) + std::fabs(x2)) + 1.0e-40;
-}
-
 // How far a crossing point computed in single precision can lie, in each coordinate,
 // from the edge it was computed on.
 double crossing_margin(float x1, float y1, float x2, float y2) {
   return 64.0 * ULP * (std::fabs(x1) + std::fabs(x2) + std::fabs(y1) + std::fabs(y2)) + 1.0e-30;
-}
-
-// True when the parity formula for the edge stays far from overflow and underflow, so
-// that its result lies within parity_margin of the exact height.
-bool judged_by_height(float x1, float y1, float x2, float y2) {
-  const double ax = std::max(std::fabs(x1), std::fabs(x2));
-  const double ay = std::max(std::fabs(y1), std::fabs(y2));
-  if (!(ax <= BIG && ay <= BIG)) return false;
-  const double slope = std::fabs((static_cast<double>(y2) - y1) / (static_cast<double>(x2) - x1));
-  return slope <= BIG;
 }
 
 // The x-range of the points of strip s, widened against the rounding of the strip

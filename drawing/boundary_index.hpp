@@ -3,6 +3,7 @@
 // must find an edge's buckets and a query's by the very same functions.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/areas.hpp"
@@ -42,6 +43,27 @@ inline void CELL_RANGE(float xmin, float xmax, float ymin, float ymax, int& c1, 
   c2 = BUCKET_OF(xmax, ix.GXLO, ix.GXHI, ix.GINVX, ix.NCX);
   r1 = BUCKET_OF(ymin, ix.GYLO, ix.GYHI, ix.GINVY, ix.NCY);
   r2 = BUCKET_OF(ymax, ix.GYLO, ix.GYHI, ix.GINVY, ix.NCY);
+}
+
+// How far the parity formula in single precision can land from the exact height of an
+// edge's line, for a point within the edge's x-range: some units of roundoff of the ends'
+// heights, and an absolute part for results that underflow.
+inline double parity_margin(float x1, float y1, float x2, float y2) {
+  constexpr double ULP = 1.0 / 16777216.0;  // the unit roundoff of single precision
+  return 64.0 * ULP * (std::fabs(y1) + std::fabs(y2)) +
+         1.0e-40 * (1.0 + std::fabs(x1) + std::fabs(x2)) + 1.0e-40;
+}
+
+// True when the parity formula for the edge stays far from overflow and underflow, so
+// that its result lies within parity_margin of the exact height: coordinates and slope
+// at most 1e30 in magnitude.
+inline bool judged_by_height(float x1, float y1, float x2, float y2) {
+  constexpr double BIG = 1.0e30;
+  const double ax = std::max(std::fabs(x1), std::fabs(x2));
+  const double ay = std::max(std::fabs(y1), std::fabs(y2));
+  if (!(ax <= BIG && ay <= BIG)) return false;
+  const double slope = std::fabs((static_cast<double>(y2) - y1) / (static_cast<double>(x2) - x1));
+  return slope <= BIG;
 }
 
 // Equal values, or both not a number.

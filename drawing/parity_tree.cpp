@@ -21,6 +21,8 @@
 // or none, as the comparisons fall, which the exact test agrees with.
 #include "drawing/parity_tree.hpp"
 
+#include "drawing/boundary_index.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -30,8 +32,6 @@ namespace drawing {
 namespace {
 
 constexpr double ULP = 1.0 / 16777216.0;  // the unit roundoff of single precision
-// Coordinates or slopes beyond this are never judged by height.
-constexpr double BIG = 1.0e30;
 
 constexpr int MAXK = 1 << 20;     // edges
 constexpr int MAXLEAF = 1 << 21;  // elementary x-intervals
@@ -65,22 +65,6 @@ int LA[MAXK], LB[MAXK];
 float TA[MAXK], TB[MAXK];
 int TK[MAXK], REJ[MAXK];
 std::uint64_t TS[MAXK];
-
-// How far the parity formula in single precision can land from the exact height of the
-// edge's line, for a point within the edge's x-range: some units of roundoff of the ends'
-// heights, and an absolute part for results that underflow.
-double parity_margin(float x1, float y1, float x2, float y2) {
-  return 64.0 * ULP * (std::fabs(y1) + std::fabs(y2)) +
-         1.0e-40 * (1.0 + std::fabs(x1) + std::fabs(x2)) + 1.0e-40;
-}
-
-bool judged_by_height(float x1, float y1, float x2, float y2) {
-  const double ax = std::max(std::fabs(x1), std::fabs(x2));
-  const double ay = std::max(std::fabs(y1), std::fabs(y2));
-  if (!(ax <= BIG && ay <= BIG)) return false;
-  const double slope = std::fabs((static_cast<double>(y2) - y1) / (static_cast<double>(x2) - x1));
-  return slope <= BIG;
-}
 
 // The height at x (within its x-range) of the line of edge i of KE, held to its ends'
 // range.
