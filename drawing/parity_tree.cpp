@@ -27,6 +27,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace drawing {
 namespace {
@@ -46,31 +49,47 @@ bool FULL = false;
 bool READY = false;
 int NLEAF = 0;    // leaves: leaf j is XV(j) < x <= XV(j + 1)
 int P = 1;        // the leaves' place in the heap: node P + j is leaf j
-int KE[MAXK];
-float XV[2 * MAXK];
-// Node n: entries FIRST(n) .. FIRST(n + 1) - 1, of which the first NORD(n) are ordered.
-int FIRST[MAXNODE + 1];
-int NORD[MAXNODE];
-double BAND[MAXNODE];
-int ENT[MAXENT];
-float KA[MAXENT], KB[MAXENT];
+// The tree's arrays, mapped at the first use (see STORE): address space only until
+// touched, and apart from the program's static data, which a leak checker reads whole at
+// every exit.
+struct Store {
+  int KE[MAXK];
+  float XV[2 * MAXK];
+  // Node n: entries FIRST(n) .. FIRST(n + 1) - 1, of which the first NORD(n) are ordered.
+  int FIRST[MAXNODE + 1];
+  int NORD[MAXNODE];
+  double BAND[MAXNODE];
+  int ENT[MAXENT];
+  float KA[MAXENT], KB[MAXENT];
+  // Per edge added (by its place in KE): the slope of its line (not a number when the
+  // edge is not judged by height), its margin and its leaves LA .. LB - 1.
+  double SLOPE[MAXK];
+  double MARGIN[MAXK];
+  int LA[MAXK], LB[MAXK];
+  // A node's edges being ordered: their keys at the node's ends, edge numbers and sort
+  // keys (the order of the sum of the heights, then the place); the edges left out.
+  float TA[MAXK], TB[MAXK];
+  int TK[MAXK], REJ[MAXK];
+  std::uint64_t TS[MAXK];
+};
+Store* S = nullptr;
 
-// Per edge added (by its place in KE): the slope of its line (not a number when the edge
-// is not judged by height), its margin and its leaves LA .. LB - 1.
-double SLOPE[MAXK];
-double MARGIN[MAXK];
-int LA[MAXK], LB[MAXK];
-// A node's edges being ordered: their keys at the node's ends, edge numbers and sort
-// keys (the order of the sum of the heights, then the place); the edges left out.
-float TA[MAXK], TB[MAXK];
-int TK[MAXK], REJ[MAXK];
-std::uint64_t TS[MAXK];
+// The store, mapped zero-filled at the first call and kept for the run; null when the
+// system refuses the mapping (no tree is then built: the strips serve).
+Store* STORE() {
+  if (S == nullptr) {
+    void* p = mmap(nullptr, sizeof(Store), PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p != MAP_FAILED) S = new (p) Store;
+  }
+  return S;
+}
 
 // The height at x (within its x-range) of the line of edge i of KE, held to its ends'
 // range.
 double height_at(const float* X, const float* Y, int i, double x) {
-  const int k = KE[i];
-  const double h = Y[k] + (x - X[k]) * SLOPE[i];
+  const int k = S->KE[i];
+  const double h = Y[k] + (x - X[k]) * S->SLOPE[i];
   return std::clamp(h, static_cast<double>(std::min(Y[k], Y[k + 1])),
                     static_cast<double>(std::max(Y[k], Y[k + 1])));
 }
@@ -86,8 +105,8 @@ void node_range(int n, float& xl, float& xr) {
   const int shift = 31 - __builtin_clz(static_cast<unsigned>(n));
   const int span = P >> shift;
   const int lo = (n - (1 << shift)) * span;
-  xl = XV[lo];
-  xr = XV[std::min(lo + span, NLEAF)];
+  xl = S->XV[lo];
+  xr = S->XV[std::min(lo + span, NLEAF)];
 }
 
 // Calls f(n) for every node of leaves a .. b - 1's canonical cover.
@@ -103,9 +122,9 @@ void each_cover(int a, int b, F&& f) {
 // keys), then the plain list: the edges that did not fit the order, and those not judged
 // by height.
 void order_node(int n, const float* X, const float* Y) {
-  const int f = FIRST[n], e = FIRST[n + 1];
-  NORD[n] = 0;
-  BAND[n] = 0.0;
+  const int f = S->FIRST[n], e = S->FIRST[n + 1];
+  S->NORD[n] = 0;
+  S->BAND[n] = 0.0;
   if (f == e) return;
   float xl, xr;
   node_range(n, xl, xr);
@@ -115,22 +134,22 @@ void order_node(int n, const float* X, const float* Y) {
   int m = 0, back = e;
   double margin = 0.0, amax = 0.0;
   for (int j = e - 1; j >= f; --j) {
-    const int i = ENT[j];
-    if (std::isnan(SLOPE[i])) {
-      ENT[--back] = KE[i];
+    const int i = S->ENT[j];
+    if (std::isnan(S->SLOPE[i])) {
+      S->ENT[--back] = S->KE[i];
       continue;
     }
     const double a = height_at(X, Y, i, xl), b = height_at(X, Y, i, xr);
-    TA[m] = static_cast<float>(a);
-    TB[m] = static_cast<float>(b);
-    TK[m] = KE[i];
-    TS[m] = static_cast<std::uint64_t>(order_bits(static_cast<float>(a + b))) << 32 |
+    S->TA[m] = static_cast<float>(a);
+    S->TB[m] = static_cast<float>(b);
+    S->TK[m] = S->KE[i];
+    S->TS[m] = static_cast<std::uint64_t>(order_bits(static_cast<float>(a + b))) << 32 |
             static_cast<std::uint32_t>(m);
     ++m;
-    margin = std::max(margin, MARGIN[i]);
+    margin = std::max(margin, S->MARGIN[i]);
     amax = std::max({amax, std::fabs(a), std::fabs(b)});
   }
-  std::sort(TS, TS + m);
+  std::sort(S->TS, S->TS + m);
   // Each edge whose keys the greatest before it exceed by at most the margin is kept in
   // order, its keys raised to those; the others join the plain list. (The sort's order
   // need only be right to within the margin, which the sum in single precision is.)
@@ -138,23 +157,23 @@ void order_node(int n, const float* X, const float* Y) {
   float ra = -INFINITY, rb = -INFINITY;
   int o = f, nplain = 0;
   for (int r = 0; r < m; ++r) {
-    const int i = static_cast<int>(TS[r] & 0xffffffffu);
-    if (TA[i] >= ra - thr && TB[i] >= rb - thr) {
-      ra = std::max(ra, TA[i]);
-      rb = std::max(rb, TB[i]);
-      ENT[o] = TK[i];
-      KA[o] = ra;
-      KB[o] = rb;
+    const int i = static_cast<int>(S->TS[r] & 0xffffffffu);
+    if (S->TA[i] >= ra - thr && S->TB[i] >= rb - thr) {
+      ra = std::max(ra, S->TA[i]);
+      rb = std::max(rb, S->TB[i]);
+      S->ENT[o] = S->TK[i];
+      S->KA[o] = ra;
+      S->KB[o] = rb;
       ++o;
     } else {
-      REJ[nplain++] = TK[i];
+      S->REJ[nplain++] = S->TK[i];
     }
   }
-  NORD[n] = o - f;
-  for (int i = 0; i < nplain; ++i) ENT[o++] = REJ[i];
+  S->NORD[n] = o - f;
+  for (int i = 0; i < nplain; ++i) S->ENT[o++] = S->REJ[i];
   // The band: the margin, the raise (the threshold and a rounding of its subtraction),
   // the keys' rounding to single precision and the interpolation in double; twice over.
-  BAND[n] = 2.0 * (margin + static_cast<double>(thr) + 4.0 * ULP * amax + 1.0e-300);
+  S->BAND[n] = 2.0 * (margin + static_cast<double>(thr) + 4.0 * ULP * amax + 1.0e-300);
 }
 
 }  // namespace
@@ -166,11 +185,11 @@ void PARITY_TREE_CLEAR() {
 }
 
 bool PARITY_TREE_ADD(int k) {
-  if (NK >= MAXK) {
+  if (NK >= MAXK || STORE() == nullptr) {
     FULL = true;
     return false;
   }
-  KE[NK++] = k;
+  S->KE[NK++] = k;
   return true;
 }
 
@@ -184,7 +203,7 @@ bool PARITY_TREE_CROWDED(const float* X, double LO, double HI) {
   const double inv = N / (HI - LO);
   for (int i = 0; i < N; ++i) bins[i] = 0;
   for (int i = 0; i < NK; ++i) {
-    for (int v = KE[i]; v <= KE[i] + 1; ++v) {
+    for (int v = S->KE[i]; v <= S->KE[i] + 1; ++v) {
       const double q = (X[v] - LO) * inv;
       ++bins[q > 0.0 ? (q < N - 1 ? static_cast<int>(q) : N - 1) : 0];
     }
@@ -200,42 +219,42 @@ bool PARITY_TREE_BUILD(const float* X, const float* Y, double MAXPLAIN) {
   // The distinct x-values of the edges' ends.
   int nv = 0;
   for (int i = 0; i < NK; ++i) {
-    XV[nv++] = X[KE[i]];
-    XV[nv++] = X[KE[i] + 1];
+    S->XV[nv++] = X[S->KE[i]];
+    S->XV[nv++] = X[S->KE[i] + 1];
   }
-  std::sort(XV, XV + nv);
-  nv = static_cast<int>(std::unique(XV, XV + nv) - XV);
+  std::sort(S->XV, S->XV + nv);
+  nv = static_cast<int>(std::unique(S->XV, S->XV + nv) - S->XV);
   NLEAF = nv - 1;
   if (NLEAF < 1 || NLEAF > MAXLEAF) return false;
   P = 1;
   while (P < NLEAF) P <<= 1;
   // Per edge its slope, margin and leaves; entries per node, counted then filled in the
   // order of the edges added.
-  for (int n = 0; n <= 2 * P; ++n) FIRST[n] = 0;
+  for (int n = 0; n <= 2 * P; ++n) S->FIRST[n] = 0;
   long total = 0;
   for (int i = 0; i < NK; ++i) {
-    const int k = KE[i];
+    const int k = S->KE[i];
     const float x1 = X[k], y1 = Y[k], x2 = X[k + 1], y2 = Y[k + 1];
-    SLOPE[i] = judged_by_height(x1, y1, x2, y2)
+    S->SLOPE[i] = judged_by_height(x1, y1, x2, y2)
                    ? (static_cast<double>(y2) - y1) / (static_cast<double>(x2) - x1)
                    : NAN;
-    MARGIN[i] = parity_margin(x1, y1, x2, y2);
-    LA[i] = static_cast<int>(std::lower_bound(XV, XV + NLEAF + 1, std::min(x1, x2)) - XV);
-    LB[i] = static_cast<int>(std::lower_bound(XV, XV + NLEAF + 1, std::max(x1, x2)) - XV);
-    each_cover(LA[i], LB[i], [&](int n) {
-      ++FIRST[n + 1];
+    S->MARGIN[i] = parity_margin(x1, y1, x2, y2);
+    S->LA[i] = static_cast<int>(std::lower_bound(S->XV, S->XV + NLEAF + 1, std::min(x1, x2)) - S->XV);
+    S->LB[i] = static_cast<int>(std::lower_bound(S->XV, S->XV + NLEAF + 1, std::max(x1, x2)) - S->XV);
+    each_cover(S->LA[i], S->LB[i], [&](int n) {
+      ++S->FIRST[n + 1];
       ++total;
     });
   }
   if (total > MAXENT) return false;
-  for (int n = 1; n <= 2 * P; ++n) FIRST[n] += FIRST[n - 1];
-  for (int i = 0; i < NK; ++i) each_cover(LA[i], LB[i], [&](int n) { ENT[FIRST[n]++] = i; });
-  for (int n = 2 * P; n >= 1; --n) FIRST[n] = FIRST[n - 1];
-  FIRST[0] = 0;
+  for (int n = 1; n <= 2 * P; ++n) S->FIRST[n] += S->FIRST[n - 1];
+  for (int i = 0; i < NK; ++i) each_cover(S->LA[i], S->LB[i], [&](int n) { S->ENT[S->FIRST[n]++] = i; });
+  for (int n = 2 * P; n >= 1; --n) S->FIRST[n] = S->FIRST[n - 1];
+  S->FIRST[0] = 0;
   long ordered = 0;
   for (int n = 1; n < 2 * P; ++n) {
     order_node(n, X, Y);
-    ordered += NORD[n];
+    ordered += S->NORD[n];
   }
   if (static_cast<double>(total - ordered) > MAXPLAIN * static_cast<double>(total)) return false;
   READY = true;
@@ -244,22 +263,22 @@ bool PARITY_TREE_BUILD(const float* X, const float* Y, double MAXPLAIN) {
 
 int PARITY_TREE_COUNT(float XP, float YP, const float* X, const float* Y) {
   // The leaf j with XV(j) < XP <= XV(j + 1); none when XP lies outside every edge.
-  const int i = static_cast<int>(std::lower_bound(XV, XV + NLEAF + 1, XP) - XV);
+  const int i = static_cast<int>(std::lower_bound(S->XV, S->XV + NLEAF + 1, XP) - S->XV);
   if (i == 0 || i > NLEAF) return 0;
   int count = 0;
   const double y = YP;
   for (int n = P + i - 1; n >= 1; n >>= 1) {
-    const int f = FIRST[n], e = FIRST[n + 1];
+    const int f = S->FIRST[n], e = S->FIRST[n + 1];
     if (f == e) continue;
-    const int no = NORD[n];
+    const int no = S->NORD[n];
     if (no > 0) {
       float xl, xr;
       node_range(n, xl, xr);
       const double t = (static_cast<double>(XP) - xl) / (static_cast<double>(xr) - xl);
       const double c = 1.0 - t;
-      const double lo = y - BAND[n], hi = y + BAND[n];
-      const float* A = KA + f;
-      const float* B = KB + f;
+      const double lo = y - S->BAND[n], hi = y + S->BAND[n];
+      const float* A = S->KA + f;
+      const float* B = S->KB + f;
       auto key = [&](int j) { return c * A[j] + t * B[j]; };
       // p: the first key at or above lo; q: the first above hi.
       int p = 0, q = no;
@@ -284,12 +303,12 @@ int PARITY_TREE_COUNT(float XP, float YP, const float* X, const float* Y) {
       }
       count += no - q;
       for (int j = f + p; j < f + q; ++j) {
-        const int k = ENT[j];
+        const int k = S->ENT[j];
         count += parity_edge(XP, YP, X[k], Y[k], X[k + 1], Y[k + 1]);
       }
     }
     for (int j = f + no; j < e; ++j) {
-      const int k = ENT[j];
+      const int k = S->ENT[j];
       count += parity_edge(XP, YP, X[k], Y[k], X[k + 1], Y[k + 1]);
     }
   }
