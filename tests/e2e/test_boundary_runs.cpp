@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include "e2e/map_files.hpp"
 #include "e2e/run_dir.hpp"
 
@@ -95,6 +97,45 @@ TEST(BoundaryRun, DetailedLinesOnFourSheetsAsByTheWalks) {
   data.bounds += "9999 9999\n1 1\n20 70\n35 72\n38 88\n22 90\n9999 9999\n1\n";
   expect_same_as_walks([&](const RunDir& d) { e2e::write_map(d, par, data); },
                        {"s1.scr", "s2.scr", "s3.scr", "s4.scr", "PLOT.DAT"});
+}
+
+// A star of long spikes meeting at the centre of the map: the ends crowd, so the inside
+// tests go through the ordered tree. The same bytes as the walks; and the same again when
+// the address space leaves no room for the tree's own storage, which the run then does
+// without.
+TEST(BoundaryRun, CrowdedSpikesAsByTheWalksWithAndWithoutRoomForTheTree) {
+  e2e::MapPar par;
+  par.angle_iorg_igrid = "0.0 1 1";
+  par.radius = "skipped\n0\n-8";
+  par.nsect = "60";
+  par.levels = "0 100 5";
+  par.tick = "2.5";
+  e2e::MapData data;
+  data.points += "5 5 5 75\n";
+  data.bounds = "1\n1 0\n";
+  const int n = 4000;
+  for (int k = 0; k < n; ++k) {
+    const double a = 2.0 * 3.141592653589793 * k / n, r = k % 2 ? 6.0 : 0.01;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6g %.6g\n", 5.0 + r * std::cos(a), 5.0 + r * std::sin(a));
+    data.bounds += buf;
+  }
+  data.bounds += "9999 9999\n0\n";
+  auto setup = [&](const RunDir& d) { e2e::write_map(d, par, data); };
+  expect_same_as_walks(setup, {"s1.scr", "PLOT.DAT"});
+#if !defined(__SANITIZE_ADDRESS__)  // the address sanitizer reserves more than any cap
+  // Room for the program's fixed arrays (about 610 MiB) but not for the tree's 230 MiB.
+  RunDir capped, walks;
+  setup(capped);
+  setup(walks);
+  const std::string cmd = "cd '" + capped.path().string() + "' && ulimit -v 720000 && '" +
+                          CONTOUR_MAP_EXE + "' < /dev/null > .stdout 2> .stderr";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << capped.read(".stderr");
+  ASSERT_EQ(walks.run(CONTOUR_MAP_WALKS_EXE).status, 0);
+  EXPECT_TRUE(capped.read("s1.scr") == walks.read("s1.scr"));
+  EXPECT_TRUE(capped.read("PLOT.DAT") == walks.read("PLOT.DAT"));
+#endif
 }
 
 }  // namespace
