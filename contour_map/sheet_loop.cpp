@@ -70,6 +70,9 @@ void SHIFT_INTO_SHEET(int NP, const DriverState& d) {
   FaultGap& g = FAULTGAP;
   const float SCALE = SCALEA.SCALE;
   const float X0 = ORIGIN.X0, Y0 = ORIGIN.Y0;
+  // A first sheet starts a run of sheets: a shift back left over by a run that stopped
+  // between two sheets belongs to lines since replaced.
+  if (SHEETS.ISHEET == 1) PENDING = false;
   const SheetState& s = SHEETS;
   // The sheets' windows, the area of a sheet in drawing units with a margin round it for
   // points just off the grid (queries further out walk every edge).

@@ -391,6 +391,23 @@ TEST_F(SheetGrid, DeferredShiftBackGivesTheSameBits) {
   EXPECT_GT(moved, 0);
 }
 
+// A run of sheets that stopped after a shift back left to the next sheet: the first sheet
+// of the next run shifts its lines by its own origin alone.
+TEST_F(SheetGrid, FirstSheetForgetsAShiftBackLeftOver) {
+  ORIGIN.X0 = 0.3f;
+  ORIGIN.Y0 = 12.0f;
+  contour_map::SHIFT_INTO_SHEET(1, d_);
+  contour_map::SHIFT_BACK(1, d_, true);
+  BOUNDSET.XB(2) = 50.0f;
+  BOUNDSET.YB(2) = 60.0f;
+  contour_map::SHEETS.ISHEET = 1;
+  ORIGIN.X0 = 5.0f;
+  ORIGIN.Y0 = 1.0f;
+  contour_map::SHIFT_INTO_SHEET(1, d_);
+  EXPECT_EQ(BOUNDSET.XB(2), 50.0f - 2.0f * 5.0f);
+  EXPECT_EQ(BOUNDSET.YB(2), 60.0f - 2.0f * 1.0f);
+}
+
 TEST_F(SheetGrid, BoundaryIndexedWhileTheSheetIsDrawn) {
   // The boundary queries of a sheet go through an index of the shifted edges, which the
   // shift back forgets.
