@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -43,6 +44,9 @@ constexpr long MAXENT = 1L << 23;  // entries of the edges in the nodes
 // Ends in a query's bin, on average over queries placed like the ends, above which the
 // ends are crowded.
 constexpr double CROWDED_ENDS = 128.0;
+// Nodes above this number (below the top ten levels) are ordered when a query first
+// reaches them: most of a crowded tree's deep nodes are never reached.
+constexpr int EAGER = 1 << 10;
 
 int NK = 0;       // edges added
 bool FULL = false;
@@ -55,7 +59,9 @@ int P = 1;        // the leaves' place in the heap: node P + j is leaf j
 struct Store {
   int KE[MAXK];
   float XV[2 * MAXK];
-  // Node n: entries FIRST(n) .. FIRST(n + 1) - 1, of which the first NORD(n) are ordered.
+  // Node n: entries FIRST(n) .. FIRST(n + 1) - 1, of which the first NORD(n) are ordered;
+  // NORD(n) is -1 while the node is still to be ordered (its entries are then places in
+  // KE).
   int FIRST[MAXNODE + 1];
   int NORD[MAXNODE];
   double BAND[MAXNODE];
@@ -70,7 +76,8 @@ struct Store {
   // keys (the order of the sum of the heights, then the place); the edges left out.
   float TA[MAXK], TB[MAXK];
   int TK[MAXK], REJ[MAXK];
-  std::uint64_t TS[MAXK];
+  std::uint64_t TS[MAXK], TM[MAXK];
+  int RUN[MAXK];  // where the runs of keys start, while they are merged
 };
 Store* S = nullptr;
 
@@ -118,6 +125,47 @@ void each_cover(int a, int b, F&& f) {
   }
 }
 
+// Sorts the M distinct keys of TS. The entries of a node come in the order of the
+// outline, in which the heights mostly rise or fall for long runs: such runs are merged
+// (a falling one reversed first), and keys in many short runs are sorted outright. The
+// keys being distinct, the result is the one sorted order.
+void sort_keys(int M) {
+  std::uint64_t* const T = S->TS;
+  int runs = 0;
+  for (int a = 0; a < M;) {
+    int b = a + 1;
+    if (b < M && T[b] < T[a]) {
+      while (b < M && T[b] < T[b - 1]) ++b;
+      std::reverse(T + a, T + b);
+    } else {
+      while (b < M && T[b] > T[b - 1]) ++b;
+    }
+    S->RUN[runs++] = a;
+    a = b;
+  }
+  if (runs == 1) return;
+  if (runs > M / 16) {
+    std::sort(T, T + M);
+    return;
+  }
+  // Merged in pairs, between TS and TM, until one run is left.
+  std::uint64_t* from = T;
+  std::uint64_t* to = S->TM;
+  while (runs > 1) {
+    int out = 0;
+    for (int r = 0; r < runs; r += 2) {
+      const int a = S->RUN[r], m = r + 1 < runs ? S->RUN[r + 1] : M;
+      const int e = r + 2 < runs ? S->RUN[r + 2] : M;
+      std::merge(from + a, from + m, from + m, from + e, to + a);
+      S->RUN[out++] = a;
+    }
+    runs = out;
+    std::swap(from, to);
+  }
+  if (from != T) std::copy(from, from + M, T);
+  assert(std::is_sorted(T, T + M));
+}
+
 // Orders the entries of node n: first those kept in order (NORD(n) of them, with their
 // keys), then the plain list: the edges that did not fit the order, and those not judged
 // by height.
@@ -149,7 +197,7 @@ void order_node(int n, const float* X, const float* Y) {
     margin = std::max(margin, S->MARGIN[i]);
     amax = std::max({amax, std::fabs(a), std::fabs(b)});
   }
-  std::sort(S->TS, S->TS + m);
+  sort_keys(m);
   // Each edge whose keys the greatest before it exceed by at most the margin is kept in
   // order, its keys raised to those; the others join the plain list. (The sort's order
   // need only be right to within the margin, which the sum in single precision is.)
@@ -251,12 +299,19 @@ bool PARITY_TREE_BUILD(const float* X, const float* Y, double MAXPLAIN) {
   for (int i = 0; i < NK; ++i) each_cover(S->LA[i], S->LB[i], [&](int n) { S->ENT[S->FIRST[n]++] = i; });
   for (int n = 2 * P; n >= 1; --n) S->FIRST[n] = S->FIRST[n - 1];
   S->FIRST[0] = 0;
-  long ordered = 0;
+  // The top nodes are ordered now, and judge whether the order holds; the others wait for
+  // a query.
+  long ordered = 0, judged = 0;
   for (int n = 1; n < 2 * P; ++n) {
-    order_node(n, X, Y);
-    ordered += S->NORD[n];
+    if (n < EAGER) {
+      order_node(n, X, Y);
+      ordered += S->NORD[n];
+      judged += S->FIRST[n + 1] - S->FIRST[n];
+    } else {
+      S->NORD[n] = -1;
+    }
   }
-  if (static_cast<double>(total - ordered) > MAXPLAIN * static_cast<double>(total)) return false;
+  if (static_cast<double>(judged - ordered) > MAXPLAIN * static_cast<double>(judged)) return false;
   READY = true;
   return true;
 }
@@ -270,6 +325,7 @@ int PARITY_TREE_COUNT(float XP, float YP, const float* X, const float* Y) {
   for (int n = P + i - 1; n >= 1; n >>= 1) {
     const int f = S->FIRST[n], e = S->FIRST[n + 1];
     if (f == e) continue;
+    if (S->NORD[n] < 0) order_node(n, X, Y);
     const int no = S->NORD[n];
     if (no > 0) {
       float xl, xr;

@@ -43,8 +43,9 @@ bool PARITY_TREE_CROWDED(const float* X, double LO, double HI);
 
 // Builds the tree over the edges added, whose vertices are X(k), Y(k) and X(k + 1),
 // Y(k + 1), all finite; false (no tree) when it would not fit its storage, or when more
-// than the share MAXPLAIN of its entries cross others too much to be kept in order (such
-// entries are tested by every query below them).
+// than the share MAXPLAIN of the entries of its top levels cross others too much to be
+// kept in order (such entries are tested by every query below them). The deeper nodes
+// are ordered when a query first reaches them.
 bool PARITY_TREE_BUILD(const float* X, const float* Y, double MAXPLAIN = 1.0);
 
 // True while a tree is built.
