@@ -25,6 +25,7 @@
 #include <cmath>
 
 #include "common/areas.hpp"
+#include "common/map_in.hpp"
 #include "drawing/boundary_geometry.hpp"
 #include "drawing/boundary_index.hpp"
 #include "drawing/parity_tree.hpp"
@@ -588,6 +589,7 @@ void build_cells(const float* X, const float* Y, CellEdges e) {
     ix.GINVX = 1.0 / Hx;
     ix.GINVY = 1.0 / Hy;
     const int NC = ix.NCX * ix.NCY;
+    common::map_in(F, NC + 2L);
     for (int g = 0; g <= NC + 1; ++g) F[g] = 0;
     long long entries = 0;
     auto count = [&](int g) {
@@ -610,7 +612,10 @@ void build_cells(const float* X, const float* Y, CellEdges e) {
         if (cell_relevant(X, Y, k)) each_cell_of(X, Y, k, count);
       });
     }
-    if (entries <= common::MAXBE) break;
+    if (entries <= common::MAXBE) {
+      common::map_in(L, static_cast<long>(entries));
+      break;
+    }
     Hx *= 2.0;
     Hy *= 2.0;
   }

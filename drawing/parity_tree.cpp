@@ -21,6 +21,7 @@
 // or none, as the comparisons fall, which the exact test agrees with.
 #include "drawing/parity_tree.hpp"
 
+#include "common/map_in.hpp"
 #include "drawing/boundary_index.hpp"
 
 #include <algorithm>
@@ -80,6 +81,8 @@ struct Store {
   int RUN[MAXK];  // where the runs of keys start, while they are merged
 };
 Store* S = nullptr;
+
+using common::map_in;
 
 // The store, mapped zero-filled at the first call and kept for the run; null when the
 // system refuses the mapping (no tree is then built: the strips serve).
@@ -265,6 +268,7 @@ bool PARITY_TREE_BUILD(const float* X, const float* Y, double MAXPLAIN) {
   READY = false;
   if (FULL || NK == 0) return false;
   // The distinct x-values of the edges' ends.
+  map_in(S->XV, 2L * NK);
   int nv = 0;
   for (int i = 0; i < NK; ++i) {
     S->XV[nv++] = X[S->KE[i]];
@@ -278,6 +282,13 @@ bool PARITY_TREE_BUILD(const float* X, const float* Y, double MAXPLAIN) {
   while (P < NLEAF) P <<= 1;
   // Per edge its slope, margin and leaves; entries per node, counted then filled in the
   // order of the edges added.
+  map_in(S->SLOPE, NK);
+  map_in(S->MARGIN, NK);
+  map_in(S->LA, NK);
+  map_in(S->LB, NK);
+  map_in(S->FIRST, 2L * P + 1);
+  map_in(S->NORD, 2L * P);
+  map_in(S->BAND, 2L * P);
   for (int n = 0; n <= 2 * P; ++n) S->FIRST[n] = 0;
   long total = 0;
   for (int i = 0; i < NK; ++i) {
@@ -295,6 +306,9 @@ bool PARITY_TREE_BUILD(const float* X, const float* Y, double MAXPLAIN) {
     });
   }
   if (total > MAXENT) return false;
+  map_in(S->ENT, total);
+  map_in(S->KA, total);
+  map_in(S->KB, total);
   for (int n = 1; n <= 2 * P; ++n) S->FIRST[n] += S->FIRST[n - 1];
   for (int i = 0; i < NK; ++i) each_cover(S->LA[i], S->LB[i], [&](int n) { S->ENT[S->FIRST[n]++] = i; });
   for (int n = 2 * P; n >= 1; --n) S->FIRST[n] = S->FIRST[n - 1];
