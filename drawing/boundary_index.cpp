@@ -927,6 +927,7 @@ void BIN_BOUNDARY_SHEETS(int NX, const double* XLO, const double* XHI, double CX
   // cell lists, which the index is rebuilt into after): the second reads them back.
   int* KEEP = common::BINDEX.GLIST.at(0);
   common::BINDEX.VALID = 0;
+  common::map_in(KEEP, NV + 1);
   auto pass = [&]() {
     for (int i = 0; i < NX; ++i) pv[i] = -1;
     int i1 = 0, ja = 0;
@@ -1006,6 +1007,9 @@ void BIN_BOUNDARY_SHEETS(int NX, const double* XLO, const double* XHI, double CX
     tnext[i] = c.TFIRST(i);
     c.TFIRST(i + 1) = static_cast<int>(c.TFIRST(i) + (above ? terms[i] : 0));
   }
+  common::map_in(c.LIST.at(0), c.FIRST(NC));
+  common::map_in(c.TV.at(0), c.TFIRST(NX));
+  common::map_in(c.TW.at(0), c.TFIRST(NX));
   fill = true;
   pass();
   c.NX = NX;
