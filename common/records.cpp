@@ -1,6 +1,8 @@
 #include "common/records.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -243,25 +245,39 @@ namespace {
 // `plainw` columns and followed by `trail` blanks. Otherwise, zero included, one digit,
 // the point, `sig` digits, E, the exponent's sign and `expdig` digits, right-justified
 // in `width` columns.
+// The exponent written after the 'e' that ends at END.
+int exponent_after(const char* e, const char* end) {
+  int ex = 0;
+  std::from_chars(e + 1 + (e[1] == '+'), end, ex);
+  return ex;
+}
+
+// A number in the form of printf's "%.*E" and "%#*.*f", whose digits std::to_chars gives
+// exactly as printf rounds them (correctly, halves to even), at a fraction of the cost.
 std::string format_float(double v, int sig, int maxexp, int plainw, int trail, int width,
                          int expdig) {
-  char buf[64];
+  char buf[128];  // room for every value: at most 16 digits before the point, 15 after
   std::string out;
   if (!std::isfinite(v)) {
     std::snprintf(buf, sizeof buf, "%*s", width, std::isnan(v) ? "NaN" : v < 0 ? "-Infinity" : "Infinity");
     return buf;
   }
-  std::snprintf(buf, sizeof buf, "%.*E", sig - 1, v);
-  int ex = std::atoi(std::strchr(buf, 'E') + 1);
+  // The exponent of v rounded to sig digits.
+  char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, sig - 1).ptr;
+  int ex = exponent_after(std::find(buf, end, 'e'), end);
   if (v != 0.0 && ex >= -1 && ex < maxexp) {
-    std::snprintf(buf, sizeof buf, "%#*.*f", plainw, sig - 1 - ex, v);
-    out = buf;
+    const int decimals = sig - 1 - ex;
+    end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals).ptr;
+    if (decimals == 0) *end++ = '.';
+    const int n = static_cast<int>(end - buf);
+    if (n < plainw) out.assign(static_cast<std::size_t>(plainw - n), ' ');
+    out.append(buf, static_cast<std::size_t>(n));
     out.append(static_cast<std::size_t>(trail), ' ');
     return out;
   }
-  std::snprintf(buf, sizeof buf, "%.*E", sig, v);
-  const char* e = std::strchr(buf, 'E');
-  ex = std::atoi(e + 1);
+  end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, sig).ptr;
+  const char* e = std::find(buf, end, 'e');
+  ex = exponent_after(e, end);
   std::string s(buf, static_cast<std::size_t>(e - buf));
   char x[16];
   std::snprintf(x, sizeof x, "E%c%0*d", ex < 0 ? '-' : '+', expdig, ex < 0 ? -ex : ex);

@@ -1,7 +1,14 @@
 // Free-format writing: the fields of integers, reals and doubles, and the layout of
 // items into records of at most 80 columns.
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <variant>
 #include <vector>
@@ -91,6 +98,67 @@ TEST(FormatTest, Doubles) {
       {4.9406564584124654e-324, "  4.940656458412465E-324"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_double(c.v), c.field) << c.v;
+}
+
+// The fields as printf makes them ("%.*E" for the exponent, then "%#*.*f" or "%.*E"):
+// the formatting must agree with it to the character on every kind of value.
+std::string printf_field(double v, int sig, int maxexp, int plainw, int trail, int width,
+                         int expdig) {
+  char buf[64];
+  if (!std::isfinite(v)) {
+    std::snprintf(buf, sizeof buf, "%*s", width, std::isnan(v) ? "NaN" : v < 0 ? "-Infinity" : "Infinity");
+    return buf;
+  }
+  std::snprintf(buf, sizeof buf, "%.*E", sig - 1, v);
+  int ex = std::atoi(std::strchr(buf, 'E') + 1);
+  if (v != 0.0 && ex >= -1 && ex < maxexp) {
+    std::snprintf(buf, sizeof buf, "%#*.*f", plainw, sig - 1 - ex, v);
+    return buf + std::string(static_cast<std::size_t>(trail), ' ');
+  }
+  std::snprintf(buf, sizeof buf, "%.*E", sig, v);
+  const char* e = std::strchr(buf, 'E');
+  ex = std::atoi(e + 1);
+  std::string s(buf, static_cast<std::size_t>(e - buf));
+  char x[16];
+  std::snprintf(x, sizeof x, "E%c%0*d", ex < 0 ? '-' : '+', expdig, ex < 0 ? -ex : ex);
+  s += x;
+  return std::string(s.size() < static_cast<std::size_t>(width) ? width - s.size() : 0, ' ') + s;
+}
+
+TEST(FormatTest, AgreesWithPrintfOnEveryKindOfValue) {
+  std::mt19937_64 gen(2026u);
+  std::vector<double> values{0.5, 1.5, 2.5, -2.5, 0.125, 12345.625, 1234567.5, 9999999.5,
+                             0.09999999, 0.099999995, 999999999999999.5, 1e-300, 1e300,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+  // Powers of ten and their neighbours, where the form and the exponent change.
+  for (int p = -40; p <= 40; ++p) {
+    double t = std::pow(10.0, p);
+    for (int k = 0; k < 4; ++k) {
+      values.push_back(t);
+      values.push_back(-t);
+      values.push_back(static_cast<float>(t));
+      t = std::nextafter(t, k < 2 ? 0.0 : 1e308);
+    }
+  }
+  for (int i = 0; i < 60000; ++i) {
+    // Any bits; halves of the last digit shown (dyadic values, whose ties are exact);
+    // plain decimals.
+    values.push_back(std::bit_cast<double>(gen()));
+    values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(gen())));
+    const int m = static_cast<int>(gen() % 40);
+    values.push_back(std::ldexp(static_cast<double>(gen() % 100000000000ull), -m));
+    values.push_back(static_cast<float>(std::ldexp(static_cast<double>(gen() % 100000000ull), -m)));
+    values.push_back(static_cast<double>(gen() % 2000000) / 1000.0);
+  }
+  for (double v : values) {
+    const auto f = static_cast<float>(v);
+    if (std::isfinite(f) || !std::isfinite(v)) {
+      ASSERT_EQ(format_real(f), printf_field(f, 7, 7, 11, 4, 15, 2)) << std::hexfloat << f;
+    }
+    ASSERT_EQ(format_double(v), printf_field(v, 15, 15, 19, 5, 24, 3)) << std::hexfloat << v;
+  }
 }
 
 using Item = std::variant<int, float, double, std::string, common::Text>;
