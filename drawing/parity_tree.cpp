@@ -351,7 +351,7 @@ int PARITY_TREE_COUNT(float XP, float YP, const float* X, const float* Y) {
       const float* B = S->KB + f;
       auto key = [&](int j) { return c * A[j] + t * B[j]; };
       // p: the first key at or above lo; q: the first above hi.
-      int p = 0, q = no;
+      int p = 0, q = 0;
       for (int w = no; w > 0;) {
         const int h = w / 2;
         if (key(p + h) >= lo) {
@@ -361,16 +361,9 @@ int PARITY_TREE_COUNT(float XP, float YP, const float* X, const float* Y) {
           w -= h + 1;
         }
       }
+      // The band is narrow: the keys within it, found one by one, are tested anyway.
       q = p;
-      for (int w = no - p; w > 0;) {
-        const int h = w / 2;
-        if (key(q + h) > hi) {
-          w = h;
-        } else {
-          q += h + 1;
-          w -= h + 1;
-        }
-      }
+      while (q < no && !(key(q) > hi)) ++q;
       count += no - q;
       for (int j = f + p; j < f + q; ++j) {
         const int k = S->ENT[j];
