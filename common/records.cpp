@@ -240,11 +240,6 @@ void ListRead::end() {
 
 namespace {
 
-// Plain notation when the magnitude, rounded to `sig` significant digits, lies in
-// [0.1, 10^maxexp): `sig` digits with the point always shown, right-justified in
-// `plainw` columns and followed by `trail` blanks. Otherwise, zero included, one digit,
-// the point, `sig` digits, E, the exponent's sign and `expdig` digits, right-justified
-// in `width` columns.
 // The exponent written after the 'e' that ends at END.
 int exponent_after(const char* e, const char* end) {
   int ex = 0;
@@ -252,8 +247,13 @@ int exponent_after(const char* e, const char* end) {
   return ex;
 }
 
-// A number in the form of printf's "%.*E" and "%#*.*f", whose digits std::to_chars gives
-// exactly as printf rounds them (correctly, halves to even), at a fraction of the cost.
+// Plain notation when the magnitude, rounded to `sig` significant digits, lies in
+// [0.1, 10^maxexp): `sig` digits with the point always shown, right-justified in
+// `plainw` columns and followed by `trail` blanks. Otherwise, zero included, one digit,
+// the point, `sig` digits, E, the exponent's sign and `expdig` digits, right-justified
+// in `width` columns. The digits are those of printf's "%.*E" and "%#*.*f", which
+// std::to_chars gives exactly as printf rounds them (correctly, halves to even), at a
+// fraction of the cost.
 std::string format_float(double v, int sig, int maxexp, int plainw, int trail, int width,
                          int expdig) {
   char buf[128];  // room for every value: at most 16 digits before the point, 15 after

@@ -39,8 +39,9 @@ using common::BOUNDSET;
 // The segment-edge test: does the edge B1-B2 cross the segment P1-P2? On a crossing
 // (CX, CY) is the point where the segment's line meets the edge. Inlined, so that the
 // quick rejections of a long list of edges take no call each.
-[[gnu::always_inline]] inline bool edge_crosses(float x1, float y1, float x2, float y2, float bx1, float by1, float bx2,
-                  float by2, float& CX, float& CY) {
+[[gnu::always_inline]] inline bool edge_crosses(float x1, float y1, float x2, float y2,
+                                                float bx1, float by1, float bx2, float by2,
+                                                float& CX, float& CY) {
   // Quick rejection: the edge wholly to one side of the segment (equal values never reject).
   if (bx1 > x1 && bx1 > x2 && bx2 > x1 && bx2 > x2) return false;
   if (bx1 < x1 && bx1 < x2 && bx2 < x1 && bx2 < x2) return false;
