@@ -94,22 +94,21 @@ void SHIFT_INTO_SHEET(int NP, const DriverState& d) {
     BINWR = WR;
     BINWB = WB;
     BINWT = WT;
-    // The shifts exactly as the sheets make them.
-    double CX = 0.0, CY = 0.0;
-    for (int col = 1; col <= s.INX0; ++col) {
-      const float x0 = s.XMAP0 + static_cast<float>(col - 1) * s.WXS;
-      const float c = SCALE * x0;
-      CX = std::max(CX, std::fabs(static_cast<double>(c)));
-      XLO[col - 1] = WL + static_cast<double>(c);
-      XHI[col - 1] = WR + static_cast<double>(c);
-    }
-    for (int row = 1; row <= s.INY0; ++row) {
-      const float y0 = s.YMAP0 + static_cast<float>(row - 1) * s.WYS;
-      const float c = SCALE * y0;
-      CY = std::max(CY, std::fabs(static_cast<double>(c)));
-      YLO[row - 1] = WB + static_cast<double>(c);
-      YHI[row - 1] = WT + static_cast<double>(c);
-    }
+    // Along one axis, the windows of the N columns (rows) of sheets, moved by the shifts
+    // exactly as the sheets make them; and the largest shift.
+    auto windows = [SCALE](int N, float map0, float step, double lo, double hi, double* LO,
+                           double* HI) {
+      double C = 0.0;
+      for (int i = 1; i <= N; ++i) {
+        const float c = SCALE * (map0 + static_cast<float>(i - 1) * step);
+        C = std::max(C, std::fabs(static_cast<double>(c)));
+        LO[i - 1] = lo + static_cast<double>(c);
+        HI[i - 1] = hi + static_cast<double>(c);
+      }
+      return C;
+    };
+    const double CX = windows(s.INX0, s.XMAP0, s.WXS, WL, WR, XLO, XHI);
+    const double CY = windows(s.INY0, s.YMAP0, s.WYS, WB, WT, YLO, YHI);
     drawing::BIN_BOUNDARY_SHEETS(s.INX0, XLO, XHI, CX, s.INY0, YLO, YHI, CY,
                                  s.INX0 * s.INY0);
   } else if (s.ISHEET == 1) {
