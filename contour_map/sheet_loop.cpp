@@ -202,7 +202,6 @@ void DRAW_SHEETS(int NP, GridView<float>& S, const View1<std::int32_t>& IDP, int
   SHEET_LAYOUT(d, s, N4);
   if (s.INY0 < 1) return;
   KEEP_POINT_PLACES(NP);
-  PENDING = false;
   const bool grid = MAPOPT.IGRID != 0;
   const bool bounds = BOUNDSET.NB > 0;
   for (int row = 1; row <= s.INY0; ++row) {

@@ -9,11 +9,11 @@
 // spanning the strip that pass through the row; the row's base count holds those that
 // span the strip wholly above the row, judged with a margin wider than any rounding of
 // the parity formula; when the edges' ends crowd into a few places, an ordered tree of
-// the same edges answers instead (drawing/parity_tree.hpp). For the segment tests a grid of cells lists every edge that passes
-// within a margin of each cell, wider than the rounding of a crossing point. A bucket is
-// found by a non-decreasing function of the coordinate, so an edge whose range holds a
-// value is listed in that value's bucket whatever the rounding; the exact edge tests then
-// run on the candidates alone. The parity count does not depend on the order of its
+// the same edges answers instead (drawing/parity_tree.hpp). For the segment tests a grid
+// of cells lists every edge that passes within a margin of each cell, wider than the
+// rounding of a crossing point. A bucket is found by a non-decreasing function of the
+// coordinate, so an edge whose range holds a value is listed in that value's bucket
+// whatever the rounding; the exact edge tests then run on the candidates alone. The parity count does not depend on the order of its
 // edges; the first crossing in storage order is the crossing edge of lowest number.
 // Queries outside the index's window walk every edge.
 #include "drawing/boundary_geometry.hpp"

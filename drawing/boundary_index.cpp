@@ -118,14 +118,14 @@ double crossing_margin(float x1, float y1, float x2, float y2) {
   return 64.0 * ULP * (std::fabs(x1) + std::fabs(x2) + std::fabs(y1) + std::fabs(y2)) + 1.0e-30;
 }
 
-// The x-range of the points of strip s, widened against the rounding of the strip
-// function.
 // The width of a strip, 1 / SINV, set with the strips.
 double STRIPW = 0.0;
 // For each strip, the rows' INV of ROW_OF (worked out as ROW_OF does, so that each
 // value is ROW_OF's to the bit).
 double ROWINV[common::MAXSTRIP + 1];
 
+// The x-range of the points of strip s, widened against the rounding of the strip
+// function.
 void strip_bounds(int s, double& xl, double& xr) {
   const common::BoundIndex& ix = common::BINDEX;
   const double w = STRIPW;
