@@ -1,22 +1,40 @@
 #include "common/areas.hpp"
 
+#include <errno.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 #include <type_traits>
 
+#include "common/failure.hpp"
+#include "common/mapped_area.hpp"
+
 namespace common {
+
+void* map_zero_pages(std::size_t bytes) {
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                 -1, 0);
+  if (p != MAP_FAILED) return p;
+  // Before main: no failure can be thrown yet, so the line is written here.
+  const std::string line = std::string(program_invocation_short_name) + ": error " +
+                           std::to_string(ERR_INTERNAL) + ": " + error_text(ERR_INTERNAL) +
+                           ": out of memory\n";
+  if (write(2, line.data(), line.size()) < 0) {  // nothing more can be done
+  }
+  _exit(ERR_INTERNAL);
+}
 
 PointSet POINTSET;
 Radius RADIUS;
 FaultSet FAULTSET;
 FaultWeights FWA;
 RawXY RAWXY;
-BoundSet BOUNDSET;
-BoundScratch BSCRATCH;
+BoundSet& BOUNDSET = mapped_area<BoundSet>();
+BoundScratch& BSCRATCH = mapped_area<BoundScratch>();
 Rotation ROTATION;
 MapOpt MAPOPT;
 Origin ORIGIN;
@@ -28,10 +46,10 @@ ScriptWriter SCRIPTW;
 ColourTable COLTAB;
 FaultPen FAULTPEN;
 PointIndex PINDEX;
-BoundIndex BINDEX;
-BoundBins BBINS;
-Work WORK;
-SolverBuffers BUFFERS;
+BoundIndex& BINDEX = mapped_area<BoundIndex>();
+BoundBins& BBINS = mapped_area<BoundBins>();
+Work& WORK = mapped_area<Work>();
+SolverBuffers& BUFFERS = mapped_area<SolverBuffers>();
 Reorder REORDER;
 Texts TEXTS;
 Units UNITS;

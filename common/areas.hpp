@@ -1,5 +1,7 @@
 // The shared areas of both programs: one struct per area, one instance each, zero at
 // start and alive for the whole run. reset_areas() brings them back to zero for tests.
+// The largest (those declared as references) are mapped at start instead of lying in
+// the static data (common/mapped_area.hpp).
 #pragma once
 
 #include <cstdint>
@@ -295,8 +297,8 @@ extern Radius RADIUS;
 extern FaultSet FAULTSET;
 extern FaultWeights FWA;
 extern RawXY RAWXY;
-extern BoundSet BOUNDSET;
-extern BoundScratch BSCRATCH;
+extern BoundSet& BOUNDSET;
+extern BoundScratch& BSCRATCH;
 extern Rotation ROTATION;
 extern MapOpt MAPOPT;
 extern Origin ORIGIN;
@@ -308,10 +310,10 @@ extern ScriptWriter SCRIPTW;
 extern ColourTable COLTAB;
 extern FaultPen FAULTPEN;
 extern PointIndex PINDEX;
-extern BoundIndex BINDEX;
-extern BoundBins BBINS;
-extern Work WORK;
-extern SolverBuffers BUFFERS;
+extern BoundIndex& BINDEX;
+extern BoundBins& BBINS;
+extern Work& WORK;
+extern SolverBuffers& BUFFERS;
 extern Reorder REORDER;
 extern Texts TEXTS;
 extern Units UNITS;

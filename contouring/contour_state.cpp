@@ -1,13 +1,15 @@
 // The one instance of each piece of tracing state, and its reset for tests.
 #include "contouring/contour_state.hpp"
 
+#include "common/mapped_area.hpp"
+
 namespace contouring {
 
 TraceState TRSTATE;
 MarchState MARCH;
 CrossingList TRACED;
 PatchCache PATCH;
-SubnodeCache SUBCACHE;
+SubnodeCache& SUBCACHE = common::mapped_area<SubnodeCache>();
 
 void reset_contouring() {
   TRSTATE = TraceState{};

@@ -87,7 +87,7 @@ extern TraceState TRSTATE;
 extern MarchState MARCH;
 extern CrossingList TRACED;
 extern PatchCache PATCH;
-extern SubnodeCache SUBCACHE;
+extern SubnodeCache& SUBCACHE;  // mapped at start (common/mapped_area.hpp)
 
 // Brings the tracing state back to its start (cache switched on, nothing cached).
 void reset_contouring();

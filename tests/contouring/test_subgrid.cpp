@@ -5,6 +5,8 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -151,6 +153,14 @@ TEST_F(Subgrid, TheSubNodeCacheChangesNoPenCall) {
   // Each sub-node is evaluated at most once per sheet with the cache.
   EXPECT_LE(evals[1], (12L * 3 + 1) * (10L * 2 + 1));
   EXPECT_LT(evals[1], evals[0]);
+}
+
+// The cache is mapped at start as zero pages: that is its default state only while no
+// member has a default other than zero.
+TEST(SubnodeCacheArea, DefaultStateIsAllZeroBytes) {
+  const auto c = std::make_unique<ct::SubnodeCache>();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(c.get());
+  EXPECT_TRUE(bytes[0] == 0 && std::memcmp(bytes, bytes + 1, sizeof *c - 1) == 0);
 }
 
 }  // namespace
