@@ -9,4 +9,8 @@ namespace common {
 
 int run_program(const char* name, void (*body)());
 
+// The program's name for the messages, defined by each main program (constant, so that
+// it is set before any code runs); where none is defined, the name it was started by.
+extern const char PROGRAM_NAME[];
+
 }  // namespace common

@@ -1,4 +1,6 @@
 #include "common/program.hpp"
 #include "contour_map/contour_main.hpp"
 
-int main() { return common::run_program("CONTOUR_MAP", contour_map::CONTOUR_MAIN); }
+const char common::PROGRAM_NAME[] = "CONTOUR_MAP";
+
+int main() { return common::run_program(common::PROGRAM_NAME, contour_map::CONTOUR_MAIN); }

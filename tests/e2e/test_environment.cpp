@@ -139,15 +139,16 @@ TEST(Environment, WriteBeyondTheFileSizeLimitFailsAsAWrite) {
 
 #if !defined(__SANITIZE_ADDRESS__)  // the address sanitizer reserves more than any cap
 // An address space too small for the programs' fixed arrays ends the run at its start
-// with the out-of-memory line, before any file is touched (it used to be a crash).
+// with the out-of-memory line, before any file is touched (it used to be a crash). The
+// line names the program as every other message does, whatever the file is called.
 TEST(Environment, TooSmallAddressSpaceIsRefusedAtTheStart) {
   for (const char* exe : {CONTOUR_MAP_EXE, POINT_VALUES_EXE}) {
     SCOPED_TRACE(exe);
     RunDir d;
     d.copy_examples();
+    fs::copy_file(exe, d.path() / "renamed");
     const std::string before = d.read("VELDA.PAR");
-    int status = shell(d, std::string("ulimit -v 100000 && '") + exe +
-                              "' </dev/null >.stdout 2>.stderr");
+    int status = shell(d, "ulimit -v 100000 && ./renamed </dev/null >.stdout 2>.stderr");
     EXPECT_EQ(status, 99);
     const std::string name = fs::path(exe).filename().string();
     EXPECT_EQ(d.read(".stderr"), name + ": error 99: internal error: out of memory\n");
