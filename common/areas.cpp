@@ -20,14 +20,13 @@ namespace common {
 [[gnu::weak]] extern const char PROGRAM_NAME[];
 
 void* map_zero_pages(std::size_t bytes) {
-  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                 -1, 0);
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p != MAP_FAILED) return p;
   // Before main: no failure can be thrown yet, so the line is written here.
   const char* name = PROGRAM_NAME != nullptr ? PROGRAM_NAME : program_invocation_short_name;
-  const std::string line = std::string(name) + ": error " +
-                           std::to_string(ERR_INTERNAL) + ": " + error_text(ERR_INTERNAL) +
-                           ": out of memory\n";
+  const std::string line = std::string(name) + ": error " + std::to_string(ERR_INTERNAL) +
+                           ": " + error_text(ERR_INTERNAL) + ": out of memory\n";
   if (write(2, line.data(), line.size()) < 0) {  // nothing more can be done
   }
   _exit(ERR_INTERNAL);
