@@ -45,9 +45,11 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_run.hpp"
@@ -75,7 +77,34 @@ struct DataSet {
   std::vector<Pt> fit, held;
   double zmin = 0, zmax = 0;                  // range of the fitted values
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0;  // box of the fitted points
+  double mean_err = 0;  // RMS error of the fitted values' mean at the held-out points, %
 };
+
+// The box and value range of the fitted points, and the error of their plain mean at the
+// held-out points in percent of that range.
+void finish(DataSet& ds) {
+  ds.zmin = ds.xmin = ds.ymin = 1e300;
+  ds.zmax = ds.xmax = ds.ymax = -1e300;
+  double sum = 0.0;
+  for (const Pt& p : ds.fit) {
+    ds.zmin = std::min(ds.zmin, p.z);
+    ds.zmax = std::max(ds.zmax, p.z);
+    ds.xmin = std::min(ds.xmin, p.x);
+    ds.xmax = std::max(ds.xmax, p.x);
+    ds.ymin = std::min(ds.ymin, p.y);
+    ds.ymax = std::max(ds.ymax, p.y);
+    sum += p.z;
+  }
+  const double mean = sum / static_cast<double>(ds.fit.size());
+  double ss = 0.0;
+  for (const Pt& q : ds.held) ss += (q.z - mean) * (q.z - mean);
+  ds.mean_err = 100.0 * std::sqrt(ss / static_cast<double>(ds.held.size())) / (ds.zmax - ds.zmin);
+}
+
+// The typical spacing of the fitted points: the square root of the box's area per point.
+double spacing(const DataSet& ds) {
+  return std::sqrt((ds.xmax - ds.xmin) * (ds.ymax - ds.ymin) / static_cast<double>(ds.fit.size()));
+}
 
 double smooth_field(double x, double y) {
   const double u = (x - kX0) / kW, v = (y - kY0) / kH;
@@ -102,6 +131,14 @@ DataSet generate(const std::string& layout, const std::string& field, int n) {
   std::vector<Pt> pts;
   if (layout == "uniform") {
     for (int k = 0; k < n; ++k) pts.push_back({kX0 + kW * U(gen), kY0 + kH * U(gen), 0.0});
+  } else if (layout == "ellipse") {
+    // Even inside the ellipse that the box encloses: the box's corners hold no points.
+    while (static_cast<int>(pts.size()) < n) {
+      const double u = 2.0 * U(gen) - 1.0, v = 2.0 * U(gen) - 1.0;
+      if (u * u + v * v <= 1.0) {
+        pts.push_back({kX0 + 0.5 * kW * (1.0 + u), kY0 + 0.5 * kH * (1.0 + v), 0.0});
+      }
+    }
   } else if (layout == "cluster") {
     double cx[10], cy[10];
     for (int c = 0; c < 10; ++c) {
@@ -151,17 +188,58 @@ DataSet generate(const std::string& layout, const std::string& field, int n) {
     p.z = std::round(p.z * 1000.0) / 1000.0;
   }
   for (std::size_t k = 0; k < pts.size(); ++k) (k % 10 == 9 ? ds.held : ds.fit).push_back(pts[k]);
-  ds.zmin = ds.xmin = ds.ymin = 1e300;
-  ds.zmax = ds.xmax = ds.ymax = -1e300;
-  for (const Pt& p : ds.fit) {
-    ds.zmin = std::min(ds.zmin, p.z);
-    ds.zmax = std::max(ds.zmax, p.z);
-    ds.xmin = std::min(ds.xmin, p.x);
-    ds.xmax = std::max(ds.xmax, p.x);
-    ds.ymin = std::min(ds.ymin, p.y);
-    ds.ymax = std::max(ds.ymax, p.y);
-  }
+  finish(ds);
   return ds;
+}
+
+// Close pairs: `sites` points scattered evenly, every second of them with a partner at
+// `frac` times the typical spacing in a random direction; every value carries its own
+// scatter (the field's). The held-out points are drawn apart, one for every ten sites.
+// The second set is the first with each pair merged into one point at the pair's mean
+// position and value; it keeps the first's value range, so that errors compare.
+std::pair<DataSet, DataSet> generate_pairs(const std::string& field, int sites, double frac) {
+  DataSet raw, merged;
+  raw.layout = merged.layout = "pairs";
+  raw.field = merged.field = field;
+  std::mt19937 gen(7000u * static_cast<unsigned>(sites) + static_cast<unsigned>(field.size()));
+  std::uniform_real_distribution<double> U(0.0, 1.0);
+  std::normal_distribution<double> N(0.0, 1.0);
+  const double scatter = field == "rough" ? 18.0 : field == "noisy" ? 150.0 : 0.0;
+  auto value = [&](double x, double y) {
+    const double z = (field == "rough" ? rough_field(x, y) : smooth_field(x, y)) + scatter * N(gen);
+    return std::round(z * 1000.0) / 1000.0;
+  };
+  auto place = [](double x, double y) {
+    return Pt{std::round(x * 1000.0) / 1000.0, std::round(y * 1000.0) / 1000.0, 0.0};
+  };
+  const int np = sites + sites / 2;
+  const double d = frac * std::sqrt(kW * kH / np);
+  constexpr double kPi = 3.14159265358979323846;
+  for (int k = 0; k < sites; ++k) {
+    Pt a = place(kX0 + kW * U(gen), kY0 + kH * U(gen));
+    a.z = value(a.x, a.y);
+    raw.fit.push_back(a);
+    if (k % 2 == 1) {
+      const double t = 2.0 * kPi * U(gen);
+      Pt b = place(a.x + d * std::cos(t), a.y + d * std::sin(t));
+      b.z = value(b.x, b.y);
+      raw.fit.push_back(b);
+      merged.fit.push_back({0.5 * (a.x + b.x), 0.5 * (a.y + b.y), 0.5 * (a.z + b.z)});
+    } else {
+      merged.fit.push_back(a);
+    }
+  }
+  for (int k = 0; k < sites / 10; ++k) {
+    Pt q = place(kX0 + kW * U(gen), kY0 + kH * U(gen));
+    q.z = value(q.x, q.y);
+    raw.held.push_back(q);
+  }
+  merged.held = raw.held;
+  finish(raw);
+  finish(merged);
+  merged.zmin = raw.zmin;
+  merged.zmax = raw.zmax;
+  return {raw, merged};
 }
 
 void write_data(const DataSet& ds) {
@@ -194,10 +272,38 @@ struct Result {
   int nsecr = 0;  // coarse cells at the end of the automatic search
   double RS = 0, fit_s = 0, nbrs = 0, span = 0, held = 0, damax = 0;
   double smin = 0, smax = 0, span30 = 0;
+  double min31 = 0, max31 = 0, min61 = 0, max61 = 0;  // the surface on 31 x 31, 61 x 61 nodes
   int nband = 0;
 };
 
-Result run_fit(const DataSet& ds, int nsecr, double rfac, bool evaluate = true) {
+// The surface at a point in the data file's coordinates, while a fit is live.
+using Surface = std::function<double(double, double)>;
+// Called with the live fit after the standard measures; a run's own further measures.
+using Probe = std::function<void(const Surface&)>;
+
+// The box of all points of a data set, held-out ones included: the region measured.
+struct Box {
+  double x0, x1, y0, y1;
+};
+Box measured_box(const DataSet& ds) {
+  Box b{ds.xmin, ds.xmax, ds.ymin, ds.ymax};
+  for (const Pt& q : ds.held) {
+    b.x0 = std::min(b.x0, q.x);
+    b.x1 = std::max(b.x1, q.x);
+    b.y0 = std::min(b.y0, q.y);
+    b.y1 = std::max(b.y1, q.y);
+  }
+  return b;
+}
+
+// How far (in % of the data's range) the surface's minimum and maximum go beyond the
+// data's: the larger of the dip below the smallest value and the rise above the largest.
+double beyond(const DataSet& ds, double lo, double hi) {
+  return 100.0 * std::max({0.0, ds.zmin - lo, hi - ds.zmax}) / (ds.zmax - ds.zmin);
+}
+
+Result run_fit(const DataSet& ds, int nsecr, double rfac, bool evaluate = true,
+               const Probe& probe = nullptr) {
   Result res;
   reset_areas();
   write_par(nsecr, rfac);
@@ -245,13 +351,8 @@ Result run_fit(const DataSet& ds, int nsecr, double rfac, bool evaluate = true) 
       return static_cast<double>(z);
     };
     // The surface over the box of all points, held-out ones included.
-    double bx0 = ds.xmin, bx1 = ds.xmax, by0 = ds.ymin, by1 = ds.ymax;
-    for (const Pt& q : ds.held) {
-      bx0 = std::min(bx0, q.x);
-      bx1 = std::max(bx1, q.x);
-      by0 = std::min(by0, q.y);
-      by1 = std::max(by1, q.y);
-    }
+    const Box box = measured_box(ds);
+    const double bx0 = box.x0, bx1 = box.x1, by0 = box.y0, by1 = box.y1;
     constexpr int G = 121;
     res.smin = 1e300;
     res.smax = -1e300;
@@ -273,6 +374,21 @@ Result run_fit(const DataSet& ds, int nsecr, double rfac, bool evaluate = true) 
       }
     }
     res.span30 = (cmax - cmin) / range;
+    // The finest square grid of one point-value run (at most 1,000 query points), and the
+    // grid of four such runs.
+    auto grid_range = [&](int g, double& lo, double& hi) {
+      lo = 1e300;
+      hi = -1e300;
+      for (int r = 0; r < g; ++r) {
+        for (int c = 0; c < g; ++c) {
+          const double z = at(bx0 + (bx1 - bx0) * c / (g - 1), by0 + (by1 - by0) * r / (g - 1));
+          lo = std::min(lo, z);
+          hi = std::max(hi, z);
+        }
+      }
+    };
+    grid_range(31, res.min31, res.max31);
+    grid_range(61, res.min61, res.max61);
     double ss = 0.0;
     for (const Pt& q : ds.held) {
       const double e = at(q.x, q.y) - q.z;
@@ -281,6 +397,7 @@ Result run_fit(const DataSet& ds, int nsecr, double rfac, bool evaluate = true) 
     res.held = 100.0 * std::sqrt(ss / static_cast<double>(ds.held.size())) / range;
     res.evaluated = true;
     res.ok = true;
+    if (probe) probe(at);
   } catch (const Failure& f) {
     res.failure = "error " + std::to_string(f.number()) + ": " + f.detail();
   } catch (const std::exception& e) {
@@ -421,8 +538,263 @@ void print_summary(const std::vector<DataSet>& sets, const std::vector<Row>& row
   }
 }
 
+// The q-quantile (0 to 1) of v, the nearest rank; v is sorted here.
+double quantile(std::vector<double>& v, double q) {
+  std::sort(v.begin(), v.end());
+  return v[static_cast<std::size_t>(std::lround(q * static_cast<double>(v.size() - 1)))];
+}
+
+// How far each fit of the sweep goes beyond the data on the grids of a check through the
+// point-value program, for sound fits and blown-up ones. A fit is sound when its held-out
+// error is at most 1.25 times the best that any radius gave on its data set, blown-up when
+// it is worse than the plain mean's and more than twice the best; the rest are left out.
+void print_check(const std::vector<DataSet>& sets, const std::vector<Row>& rows, bool full) {
+  std::vector<double> best(sets.size(), 1e300);
+  for (const Row& w : rows) {
+    if (w.r.evaluated) best[static_cast<std::size_t>(w.set)] = std::min(best[w.set], w.r.held);
+  }
+  struct Fit {
+    std::string layout, field;
+    int cls;  // 0 sound, 1 blown-up, 2 neither
+    double b31, b61, b121, s30, s31, s61, s121;
+  };
+  std::vector<Fit> fits;
+  if (full) {
+    std::printf("\nlayout NP field NSECR RFAC held mean class beyond31 beyond61 beyond121\n");
+  }
+  for (const Row& w : rows) {
+    if (!w.r.evaluated) continue;
+    const DataSet& ds = sets[static_cast<std::size_t>(w.set)];
+    const double range = ds.zmax - ds.zmin, b = best[static_cast<std::size_t>(w.set)];
+    Fit f{ds.layout,
+          ds.field,
+          w.r.held <= 1.25 * b                        ? 0
+          : w.r.held > ds.mean_err && w.r.held > 2 * b ? 1
+                                                       : 2,
+          beyond(ds, w.r.min31, w.r.max31),
+          beyond(ds, w.r.min61, w.r.max61),
+          beyond(ds, w.r.smin, w.r.smax),
+          w.r.span30,
+          (w.r.max31 - w.r.min31) / range,
+          (w.r.max61 - w.r.min61) / range,
+          w.r.span};
+    if (full) {
+      std::printf("%s %zu %s %d %.2f %.2f %.2f %s %s %s %s\n", ds.layout.c_str(), ds.fit.size(),
+                  ds.field.c_str(), w.nsecr, w.rfac, w.r.held, ds.mean_err,
+                  f.cls == 0 ? "sound" : f.cls == 1 ? "blown" : "-", fixed(f.b31, 1, 1).c_str(),
+                  fixed(f.b61, 1, 1).c_str(), fixed(f.b121, 1, 1).c_str());
+    }
+    fits.push_back(f);
+  }
+  std::printf(
+      "\nbeyond31: how far the surface on 31 x 31 nodes over the box goes beyond the data (the "
+      "larger of the dip\nbelow the smallest value and the rise above the largest), %% of the "
+      "data's range.\nsound: held-out error at most 1.25 x the best of its data set; blown-up: "
+      "worse than the plain mean's\nand than 2 x the best\n");
+  std::printf("%-6s %-8s %6s %8s %8s %8s %6s %8s %8s %8s\n", "field", "layout", "sound",
+              "median", "90 %", "max", "blown", "min", "10 %", "median");
+  std::vector<std::string> fields, layouts;
+  for (const Fit& f : fits) {
+    if (std::find(fields.begin(), fields.end(), f.field) == fields.end()) fields.push_back(f.field);
+    if (std::find(layouts.begin(), layouts.end(), f.layout) == layouts.end()) {
+      layouts.push_back(f.layout);
+    }
+  }
+  std::vector<std::string> layouts_all = layouts;
+  layouts_all.push_back("all");
+  for (const std::string& field : fields) {
+    for (const std::string& layout : layouts_all) {
+      std::vector<double> sound, blown;
+      for (const Fit& f : fits) {
+        if (f.field != field || (layout != "all" && f.layout != layout)) continue;
+        if (f.cls == 0) sound.push_back(f.b31);
+        if (f.cls == 1) blown.push_back(f.b31);
+      }
+      std::printf("%-6s %-8s %6zu", field.c_str(), layout.c_str(), sound.size());
+      if (sound.empty()) {
+        std::printf(" %8s %8s %8s", "-", "-", "-");
+      } else {
+        for (double q : {0.5, 0.9, 1.0}) std::printf(" %8s", fixed(quantile(sound, q), 1, 8).c_str());
+      }
+      std::printf(" %6zu", blown.size());
+      if (blown.empty()) {
+        std::printf(" %8s %8s %8s", "-", "-", "-");
+      } else {
+        for (double q : {0.0, 0.1, 0.5}) std::printf(" %8s", fixed(quantile(blown, q), 1, 8).c_str());
+      }
+      std::printf("\n");
+    }
+  }
+  std::printf("\nbeyond31 above T: sound fits flagged / blown-up fits missed\n%-6s", "field");
+  constexpr double kT[] = {5, 10, 20, 50, 100};
+  for (double t : kT) std::printf(" %11.0f", t);
+  std::printf("\n");
+  for (const std::string& field : fields) {
+    std::printf("%-6s", field.c_str());
+    for (double t : kT) {
+      int ns = 0, nb = 0, flagged = 0, missed = 0;
+      for (const Fit& f : fits) {
+        if (f.field != field) continue;
+        if (f.cls == 0) ++ns, flagged += f.b31 > t;
+        if (f.cls == 1) ++nb, missed += f.b31 <= t;
+      }
+      char cell[48];
+      std::snprintf(cell, sizeof cell, "%d/%d %d/%d", flagged, ns, missed, nb);
+      std::printf(" %11s", cell);
+    }
+    std::printf("\n");
+  }
+  // The grid of the check: what a coarser grid misses of the overshoot on 121 x 121 nodes.
+  std::vector<double> r31, r61;
+  int over2 = 0, seen30 = 0, seen31 = 0, seen61 = 0;
+  for (const Fit& f : fits) {
+    if (f.b121 > 5.0) {
+      r31.push_back(f.b31 / f.b121);
+      r61.push_back(f.b61 / f.b121);
+    }
+    if (f.s121 > 2.0) {
+      ++over2;
+      seen30 += f.s30 > 2.0;
+      seen31 += f.s31 > 2.0;
+      seen61 += f.s61 > 2.0;
+    }
+  }
+  std::printf("\nthe check's grid against 121 x 121 nodes, over all %zu fits:\n", fits.size());
+  if (!r31.empty()) {
+    std::printf(
+        "  %zu fits beyond the data by more than 5 %% on 121 x 121: the part of it seen on 31 x "
+        "31 nodes\n  (10 %% / median) %.2f / %.2f, on 61 x 61 nodes %.2f / %.2f\n",
+        r31.size(), quantile(r31, 0.1), quantile(r31, 0.5), quantile(r61, 0.1),
+        quantile(r61, 0.5));
+  }
+  std::printf("  %d fits with span above 2 on 121 x 121: above 2 also on 30 x 30 %d, 31 x 31 %d, "
+              "61 x 61 %d\n",
+              over2, seen30, seen31, seen61);
+}
+
+// Close pairs: for each pair distance, the fit of the pairs as they are against the fit
+// with each pair merged, at the diagonal and with the automatic radius.
+void close_study(const std::vector<std::string>& fields, std::vector<int> sizes) {
+  if (sizes.empty()) sizes = {300, 1200};
+  std::printf(
+      "close pairs: sites scattered evenly, every second one with a partner at d; s = sqrt(box "
+      "area / NP)\nheld-out error %% of the range: pairs as they are / each pair merged / "
+      "the plain mean; beyond31: how far the surface on 31 x 31 nodes goes beyond the data, "
+      "%% of the range\n");
+  std::printf("%-6s %5s %8s %8s %7s %17s %7s %17s %13s\n", "field", "NP", "d/s", "d/diag",
+              "NSECR", "held pairs/merged", "mean", "beyond31 p/m", "span p/m");
+  for (const std::string& field : fields) {
+    for (int sites : sizes) {
+      for (double frac : {0.001, 0.003, 0.01, 0.03, 0.1, 0.2, 0.3, 0.5, 1.0}) {
+        const auto [raw, merged] = generate_pairs(field, sites, frac);
+        const double s = spacing(raw), diag = std::hypot(raw.xmax - raw.xmin, raw.ymax - raw.ymin);
+        const double d = frac * std::sqrt(kW * kH / static_cast<double>(raw.fit.size()));
+        for (int nsecr : {0, half_root(raw)}) {
+          write_data(raw);
+          const Result a = run_fit(raw, nsecr, 1.0);
+          write_data(merged);
+          const Result b = run_fit(merged, nsecr, 1.0);
+          auto pair_of = [](const Result& x, const Result& y, auto value, int dec) {
+            auto one = [&](const Result& r) {
+              return r.evaluated ? fixed(value(r), dec, 1) : std::string("failed");
+            };
+            return one(x) + "/" + one(y);
+          };
+          std::printf("%-6s %5zu %8.4f %8.5f %7d %17s %7.2f %17s %13s\n", field.c_str(),
+                      raw.fit.size(), d / s, d / diag, nsecr,
+                      pair_of(a, b, [](const Result& r) { return r.held; }, 2).c_str(),
+                      raw.mean_err,
+                      pair_of(a, b, [&](const Result& r) { return beyond(raw, r.min31, r.max31); },
+                              1)
+                          .c_str(),
+                      pair_of(a, b, [](const Result& r) { return r.span; }, 2).c_str());
+          std::fflush(stdout);
+        }
+      }
+      std::printf("\n");
+    }
+  }
+}
+
+// What a larger RFAC does at the diagonal (NSECR 0): the largest change of the surface
+// from RFAC 1, in % of the data's range, on 121 x 121 nodes over the box, by the nodes'
+// distance to the nearest fitted point in typical spacings s.
+void rfac_study(const std::vector<std::string>& layouts, const std::vector<std::string>& fields,
+                std::vector<int> sizes) {
+  if (sizes.empty()) sizes = {500, 2000};
+  constexpr int G = 121;
+  constexpr double kBin[] = {0.5, 1.0, 2.0, 4.0};  // upper bounds; the last bin has none
+  constexpr int kBins = 5;
+  std::printf(
+      "largest change of the surface from RFAC 1 (NSECR 0), %% of the data's range, by the "
+      "node's distance to the nearest fitted point (s = sqrt(box area / NP));\nheld: held-out "
+      "error %%; nodes: how many of the %d x %d nodes lie in each band\n",
+      G, G);
+  std::printf("%-8s %5s %-6s %5s %7s %9s %9s %9s %9s %9s\n", "layout", "NP", "field", "RFAC",
+              "held", "<0.5s", "0.5-1s", "1-2s", "2-4s", ">=4s");
+  for (const std::string& layout : layouts) {
+    for (int n : sizes) {
+      for (const std::string& field : fields) {
+        const DataSet ds = generate(layout, field, n);
+        write_data(ds);
+        const Box b = measured_box(ds);
+        const double s = spacing(ds), range = ds.zmax - ds.zmin;
+        std::vector<int> bin(G * G);
+        int count[kBins] = {};
+        for (int r = 0; r < G; ++r) {
+          for (int c = 0; c < G; ++c) {
+            const double x = b.x0 + (b.x1 - b.x0) * c / (G - 1);
+            const double y = b.y0 + (b.y1 - b.y0) * r / (G - 1);
+            double d2 = 1e300;
+            for (const Pt& p : ds.fit) d2 = std::min(d2, (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y));
+            int k = 0;
+            while (k < kBins - 1 && std::sqrt(d2) >= kBin[k] * s) ++k;
+            bin[static_cast<std::size_t>(r * G + c)] = k;
+            ++count[k];
+          }
+        }
+        auto grid_of = [&](std::vector<double>& z) {
+          return [&z, &b](const Surface& at) {
+            z.resize(G * G);
+            for (int r = 0; r < G; ++r) {
+              for (int c = 0; c < G; ++c) {
+                z[static_cast<std::size_t>(r * G + c)] =
+                    at(b.x0 + (b.x1 - b.x0) * c / (G - 1), b.y0 + (b.y1 - b.y0) * r / (G - 1));
+              }
+            }
+          };
+        };
+        std::vector<double> base;
+        const Result r1 = run_fit(ds, 0, 1.0, true, grid_of(base));
+        std::printf("%-8s %5zu %-6s %5s %7s", ds.layout.c_str(), ds.fit.size(), ds.field.c_str(),
+                    "nodes", "");
+        for (int k = 0; k < kBins; ++k) std::printf(" %9d", count[k]);
+        std::printf("\n%-8s %5s %-6s %5.0f %7.2f\n", "", "", "", 1.0, r1.held);
+        for (double f : {2.0, 5.0, 20.0, 100.0}) {
+          std::vector<double> z;
+          const Result rf = run_fit(ds, 0, f, true, grid_of(z));
+          std::printf("%-8s %5s %-6s %5.0f %7.2f", "", "", "", f, rf.held);
+          if (!r1.evaluated || !rf.evaluated) {
+            std::printf(" failed\n");
+            continue;
+          }
+          double most[kBins] = {};
+          for (std::size_t i = 0; i < z.size(); ++i) {
+            most[bin[i]] = std::max(most[bin[i]], std::fabs(z[i] - base[i]) / range * 100.0);
+          }
+          for (int k = 0; k < kBins; ++k) {
+            std::printf(" %9s", count[k] > 0 ? fixed(most[k], 2, 9).c_str() : "-");
+          }
+          std::printf("\n");
+          std::fflush(stdout);
+        }
+      }
+    }
+  }
+}
+
 int main(int argc, char** argv) {
-  bool quick = false, cost = false, full = false;
+  bool quick = false, cost = false, full = false, check = false, close = false, rfac = false;
   std::vector<std::string> layouts, fields;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
@@ -431,9 +803,15 @@ int main(int argc, char** argv) {
       quick = true;
     } else if (a == "cost") {
       cost = true;
+    } else if (a == "close") {
+      close = true;
+    } else if (a == "rfac") {
+      rfac = true;
+    } else if (a == "check") {
+      check = true;
     } else if (a == "full") {
       full = true;
-    } else if (a == "uniform" || a == "cluster" || a == "traverse") {
+    } else if (a == "uniform" || a == "cluster" || a == "traverse" || a == "ellipse") {
       layouts.push_back(a);
     } else if (a == "smooth" || a == "rough" || a == "noisy") {
       fields.push_back(a);
@@ -444,7 +822,11 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (layouts.empty()) layouts = {"uniform", "cluster", "traverse"};
+  if (layouts.empty()) {
+    layouts = {"uniform", "cluster", "traverse"};
+    // Empty corners are where a larger RFAC moves the surface most.
+    if (rfac) layouts.push_back("ellipse");
+  }
   if (fields.empty()) fields = {"smooth", "rough", "noisy"};
 
   // Radius by factor (NSECR 0): RFAC times the diagonal of the points' box.
@@ -455,7 +837,7 @@ int main(int argc, char** argv) {
   const std::vector<double> cell_factors =
       quick ? std::vector<double>{1.0, 1.5, 2.0} : std::vector<double>{1.0, 1.5, 2.0, 3.0};
 
-  if (sizes.empty() && !cost) {
+  if (sizes.empty() && !cost && !close && !rfac) {
     sizes = quick ? std::vector<int>{100, 500} : std::vector<int>{100, 500, 2000};
   }
   std::string dir = (std::filesystem::temp_directory_path() / "radius_study_XXXXXX").string();
@@ -465,7 +847,11 @@ int main(int argc, char** argv) {
   }
   UNITS.CONSOLE.bind_stdout();
   const auto start = Clock::now();
-  if (cost) {
+  if (close) {
+    close_study(fields, sizes);
+  } else if (rfac) {
+    rfac_study(layouts, fields, sizes);
+  } else if (cost) {
     // The fit alone on larger uniform sets: the radius by factor and the automatic one.
     if (sizes.empty() || quick) sizes = {2000, 5000};
     print_header();
@@ -505,6 +891,7 @@ int main(int argc, char** argv) {
       }
     }
     print_summary(sets, rows);
+    if (check) print_check(sets, rows, full);
     show_save_file();
   }
   std::printf("\nstudy time %.1f s\n",
