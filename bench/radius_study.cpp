@@ -32,12 +32,49 @@
 //                         only the named layouts, fields and sizes
 //   radius_study cost [NP ...]
 //                         the fit alone on uniform points (default 2000 and 5000)
+//   radius_study check [quick] [full] [layouts] [fields] [NP ...]
+//                         the sweep and its summary, then how far the surface goes beyond
+//                         the data on the grids a check through the point-value program
+//                         can use: 31 x 31 nodes (961 query points, one run) and 61 x 61
+//                         (four runs), against 121 x 121. "beyond" is the larger of the
+//                         surface's dip below the data's smallest value and its rise above
+//                         the largest, in % of the data's range. A fit counts as sound when
+//                         its held-out error is at most 1.25 x the best that any radius gave
+//                         on its data set, as blown-up when it is worse than the plain
+//                         mean's (the RMS of the held-out values less the fitted values'
+//                         mean) and than 2 x the best. Printed: beyond31 of the sound and
+//                         the blown-up fits by field and layout; for tolerances T of 5 to
+//                         100 %, the sound fits beyond T and the blown-up fits within it;
+//                         the part of the 121 x 121 overshoot that 31 x 31 and 61 x 61
+//                         nodes see; the fits whose span is above 2 that coarser grids show
+//                         above 2. With full, one line per fit.
+//   radius_study close [fields] [sites ...]
+//                         close pairs: sites scattered evenly (default 300 and 1200), every
+//                         second one with a partner at d = 0.001 to 1 x the typical spacing
+//                         s = sqrt(box area / NP), NP counting both points of a pair; every
+//                         value with its own scatter. Each set is fitted with the pairs as
+//                         they are and with each pair merged into one point at its mean
+//                         position and value, at the diagonal (NSECR 0, RFAC 1) and with the
+//                         automatic radius (NSECR about sqrt(NP)/2, RFAC 1). Printed: d / s,
+//                         d / the box's diagonal, the held-out error of both fits (held-out
+//                         points drawn apart, one per ten sites) and of the plain mean,
+//                         beyond31 and the span of both.
+//   radius_study rfac [layouts] [fields] [NP ...]
+//                         at the diagonal (NSECR 0), the largest change of the surface from
+//                         RFAC 1 to RFAC 2, 5, 20 and 100, in % of the data's range, on
+//                         121 x 121 nodes over the box, by the node's distance to the
+//                         nearest fitted point (below 0.5 s, 0.5 to 1 s, 1 to 2 s, 2 to 4 s,
+//                         4 s and more), with the held-out error at each RFAC; layouts as
+//                         above and ellipse (points even inside the ellipse the box
+//                         encloses, so that the box's corners are empty); default 500 and
+//                         2000 points
 //
 // The summary ends with the save file's first three records for one fit and the radius
 // they give.
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -273,6 +310,7 @@ struct Result {
   double RS = 0, fit_s = 0, nbrs = 0, span = 0, held = 0, damax = 0;
   double smin = 0, smax = 0, span30 = 0;
   double min31 = 0, max31 = 0, min61 = 0, max61 = 0;  // the surface on 31 x 31, 61 x 61 nodes
+  Pt lo31{}, hi31{};  // the 31 x 31 nodes of the smallest and the largest value
   int nband = 0;
 };
 
@@ -376,19 +414,21 @@ Result run_fit(const DataSet& ds, int nsecr, double rfac, bool evaluate = true,
     res.span30 = (cmax - cmin) / range;
     // The finest square grid of one point-value run (at most 1,000 query points), and the
     // grid of four such runs.
-    auto grid_range = [&](int g, double& lo, double& hi) {
+    auto grid_range = [&](int g, double& lo, double& hi, Pt& plo, Pt& phi) {
       lo = 1e300;
       hi = -1e300;
       for (int r = 0; r < g; ++r) {
         for (int c = 0; c < g; ++c) {
-          const double z = at(bx0 + (bx1 - bx0) * c / (g - 1), by0 + (by1 - by0) * r / (g - 1));
-          lo = std::min(lo, z);
-          hi = std::max(hi, z);
+          const double x = bx0 + (bx1 - bx0) * c / (g - 1), y = by0 + (by1 - by0) * r / (g - 1);
+          const double z = at(x, y);
+          if (z < lo) lo = z, plo = {x, y, z};
+          if (z > hi) hi = z, phi = {x, y, z};
         }
       }
     };
-    grid_range(31, res.min31, res.max31);
-    grid_range(61, res.min61, res.max61);
+    Pt unused;
+    grid_range(31, res.min31, res.max31, res.lo31, res.hi31);
+    grid_range(61, res.min61, res.max61, unused, unused);
     double ss = 0.0;
     for (const Pt& q : ds.held) {
       const double e = at(q.x, q.y) - q.z;
@@ -557,6 +597,7 @@ void print_check(const std::vector<DataSet>& sets, const std::vector<Row>& rows,
     std::string layout, field;
     int cls;  // 0 sound, 1 blown-up, 2 neither
     double b31, b61, b121, s30, s31, s61, s121;
+    double far;  // the distance from the farther-out extreme's node to the nearest point, / s
   };
   std::vector<Fit> fits;
   if (full) {
@@ -577,7 +618,12 @@ void print_check(const std::vector<DataSet>& sets, const std::vector<Row>& rows,
           w.r.span30,
           (w.r.max31 - w.r.min31) / range,
           (w.r.max61 - w.r.min61) / range,
-          w.r.span};
+          w.r.span,
+          0.0};
+    const Pt& e = ds.zmin - w.r.min31 > w.r.max31 - ds.zmax ? w.r.lo31 : w.r.hi31;
+    double d2 = 1e300;
+    for (const Pt& p : ds.fit) d2 = std::min(d2, (p.x - e.x) * (p.x - e.x) + (p.y - e.y) * (p.y - e.y));
+    f.far = std::sqrt(d2) / spacing(ds);
     if (full) {
       std::printf("%s %zu %s %d %.2f %.2f %.2f %s %s %s %s\n", ds.layout.c_str(), ds.fit.size(),
                   ds.field.c_str(), w.nsecr, w.rfac, w.r.held, ds.mean_err,
@@ -643,6 +689,26 @@ void print_check(const std::vector<DataSet>& sets, const std::vector<Row>& rows,
       std::printf(" %11s", cell);
     }
     std::printf("\n");
+  }
+  // Where the surface goes farthest beyond the data: near the points or in a gap.
+  std::printf("\nfits beyond the data by more than 20 %% on 31 x 31: the distance from the node "
+              "of the farther-out extreme\nto the nearest fitted point, in typical spacings s = "
+              "sqrt(box area / NP)\n%-6s %-6s %6s %8s %8s %8s\n",
+              "field", "class", "fits", "min", "median", "max");
+  for (const std::string& field : fields) {
+    for (int cls = 0; cls < 2; ++cls) {
+      std::vector<double> far;
+      for (const Fit& f : fits) {
+        if (f.field == field && f.cls == cls && f.b31 > 20.0) far.push_back(f.far);
+      }
+      std::printf("%-6s %-6s %6zu", field.c_str(), cls == 0 ? "sound" : "blown", far.size());
+      if (far.empty()) {
+        std::printf(" %8s %8s %8s\n", "-", "-", "-");
+      } else {
+        for (double q : {0.0, 0.5, 1.0}) std::printf(" %8.2f", quantile(far, q));
+        std::printf("\n");
+      }
+    }
   }
   // The grid of the check: what a coarser grid misses of the overshoot on 121 x 121 nodes.
   std::vector<double> r31, r61;
@@ -732,6 +798,15 @@ void rfac_study(const std::vector<std::string>& layouts, const std::vector<std::
       G, G);
   std::printf("%-8s %5s %-6s %5s %7s %9s %9s %9s %9s %9s\n", "layout", "NP", "field", "RFAC",
               "held", "<0.5s", "0.5-1s", "1-2s", "2-4s", ">=4s");
+  constexpr double kFactors[] = {2.0, 5.0, 20.0, 100.0};
+  constexpr int kF = 4;
+  // Over all data sets of a field: the largest change in each band, and of the held-out error.
+  std::vector<std::array<std::array<double, kBins>, kF>> most_all(fields.size());
+  std::vector<std::array<double, kF>> held_all(fields.size());
+  for (auto& m : most_all) {
+    for (auto& row : m) row.fill(-1.0);
+  }
+  for (auto& h : held_all) h.fill(0.0);
   for (const std::string& layout : layouts) {
     for (int n : sizes) {
       for (const std::string& field : fields) {
@@ -770,7 +845,9 @@ void rfac_study(const std::vector<std::string>& layouts, const std::vector<std::
                     "nodes", "");
         for (int k = 0; k < kBins; ++k) std::printf(" %9d", count[k]);
         std::printf("\n%-8s %5s %-6s %5.0f %7.2f\n", "", "", "", 1.0, r1.held);
-        for (double f : {2.0, 5.0, 20.0, 100.0}) {
+        const std::size_t fi = static_cast<std::size_t>(&field - fields.data());
+        for (int j = 0; j < kF; ++j) {
+          const double f = kFactors[j];
           std::vector<double> z;
           const Result rf = run_fit(ds, 0, f, true, grid_of(z));
           std::printf("%-8s %5s %-6s %5.0f %7.2f", "", "", "", f, rf.held);
@@ -784,11 +861,27 @@ void rfac_study(const std::vector<std::string>& layouts, const std::vector<std::
           }
           for (int k = 0; k < kBins; ++k) {
             std::printf(" %9s", count[k] > 0 ? fixed(most[k], 2, 9).c_str() : "-");
+            if (count[k] > 0) most_all[fi][j][k] = std::max(most_all[fi][j][k], most[k]);
           }
+          held_all[fi][j] = std::max(held_all[fi][j], std::fabs(rf.held - r1.held));
           std::printf("\n");
           std::fflush(stdout);
         }
       }
+    }
+  }
+  std::printf("\nover all layouts and sizes: the largest change from RFAC 1, %% of the range, and "
+              "the largest change of the held-out error, in points of %%\n");
+  std::printf("%-6s %5s %9s %9s %9s %9s %9s %9s\n", "field", "RFAC", "<0.5s", "0.5-1s", "1-2s",
+              "2-4s", ">=4s", "held");
+  for (std::size_t fi = 0; fi < fields.size(); ++fi) {
+    for (int j = 0; j < kF; ++j) {
+      std::printf("%-6s %5.0f", fields[fi].c_str(), kFactors[j]);
+      for (int k = 0; k < kBins; ++k) {
+        const double m = most_all[fi][j][k];
+        std::printf(" %9s", m < 0.0 ? "-" : fixed(m, 2, 9).c_str());
+      }
+      std::printf(" %9.2f\n", held_all[fi][j]);
     }
   }
 }
