@@ -45,8 +45,10 @@
 //                         mean) and than 2 x the best. Printed: beyond31 of the sound and
 //                         the blown-up fits by field and layout; for tolerances T of 5 to
 //                         100 %, the sound fits beyond T and the blown-up fits within it;
-//                         the part of the 121 x 121 overshoot that 31 x 31 and 61 x 61
-//                         nodes see; the fits whose span is above 2 that coarser grids show
+//                         for the fits beyond 20 %, the distance from the node of the
+//                         farther-out extreme to the nearest fitted point, in typical
+//                         spacings s = sqrt(box area / NP); the part of the 121 x 121
+//                         overshoot that 31 x 31 and 61 x 61 nodes see; the fits whose span is above 2 that coarser grids show
 //                         above 2. With full, one line per fit.
 //   radius_study close [fields] [sites ...]
 //                         close pairs: sites scattered evenly (default 300 and 1200), every
