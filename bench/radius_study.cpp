@@ -48,8 +48,9 @@
 //                         for the fits beyond 20 %, the distance from the node of the
 //                         farther-out extreme to the nearest fitted point, in typical
 //                         spacings s = sqrt(box area / NP); the part of the 121 x 121
-//                         overshoot that 31 x 31 and 61 x 61 nodes see; the fits whose span is above 2 that coarser grids show
-//                         above 2. With full, one line per fit.
+//                         overshoot that 31 x 31 and 61 x 61 nodes see; how many of the
+//                         fits whose span is above 2 coarser grids show above 2. With
+//                         full, one line per fit.
 //   radius_study close [fields] [sites ...]
 //                         close pairs: sites scattered evenly (default 300 and 1200), every
 //                         second one with a partner at d = 0.001 to 1 x the typical spacing
@@ -71,8 +72,8 @@
 //                         encloses, so that the box's corners are empty); default 500 and
 //                         2000 points
 //
-// The summary ends with the save file's first three records for one fit and the radius
-// they give.
+// The sweep's summary (also in check mode) ends with the save file's first three records
+// for one fit and the radius they give.
 #include <unistd.h>
 
 #include <algorithm>
