@@ -40,11 +40,8 @@ namespace {
 // tested against these.
 Array1<float, MAXPT> XKEEP, YKEEP;
 
-// On a turned map: how far each point's working place may lie from the place that an
-// exact turn (by the angle in degrees, in exact arithmetic) gives the coordinates the data
-// file writes, along x and along y, in data units.
+// Whether the map is turned (its rotation as read is not 0).
 bool TURNED = false;
-Array1<double, MAXPT> XTURN, YTURN;
 
 // On a turned map, how far a frame line along one axis may lie from its exact place: the
 // line at the fraction t of the map's extent from the map's origin, by (1 - t) R0 + t R1.
@@ -60,6 +57,7 @@ constexpr double U = 0x1p-24;  // the relative rounding of single precision
 struct TurnBounds {
   double DC = 0.0, DS = 0.0, AC = 0.0, AS = 0.0;
 };
+TurnBounds TURN_BOUNDS;
 
 TurnBounds turn_bounds(float ANGLE) {
   const Rotation& r = ROTATION;
@@ -83,13 +81,25 @@ TurnBounds turn_bounds(float ANGLE) {
 
 // How far the turned coordinate A COSA +- B SINA of the raw pair (A, B), each product and
 // the sum rounded to single, may lie from A cos +- B sin in exact arithmetic of the
-// decimal values that A and B were read from (each within U of its size): the error of
-// the cosine and sine on the raw sizes, and four roundings.
+// decimal values that A and B were read from (each within U of its size, and a little
+// more should the reader round twice): the error of the cosine and sine on the raw sizes,
+// and the roundings of the products, the sum and the reading.
 double turn_error(double A, double B, const TurnBounds& t) {
   A = std::fabs(A);
   B = std::fabs(B);
-  return (A * t.DC + B * t.DS) * (1.0 + 2.0 * U) + 3.0 * U * (A * t.AC + B * t.AS) +
-         U * (A + B) * U;
+  return (A * t.DC + B * t.DS) * (1.0 + 2.0 * U) +
+         3.0 * U * (1.0 + 0x1p-28) * (A * t.AC + B * t.AS);
+}
+
+// How far point k's working place (XKEEP, YKEEP) may lie from its exact place along x and
+// along y on a turned map: the turn's error and the rounding of the shift's subtraction.
+double x_slack(int k) {
+  return turn_error(RAWXY.XO(k), RAWXY.YO(k), TURN_BOUNDS) +
+         U * std::fabs(static_cast<double>(XKEEP(k)));
+}
+double y_slack(int k) {
+  return turn_error(RAWXY.YO(k), RAWXY.XO(k), TURN_BOUNDS) +
+         U * std::fabs(static_cast<double>(YKEEP(k)));
 }
 
 // The frame lines' slack along one axis. A and B bound how far the shift to the data
@@ -133,7 +143,8 @@ void KEEP_POINT_PLACES(int NP, const DriverState& d, const SheetState& s) {
   }
   TURNED = d.TURN != 0.0f;
   if (!TURNED) return;
-  const TurnBounds t = turn_bounds(d.TURN);
+  TURN_BOUNDS = turn_bounds(d.TURN);
+  const TurnBounds& t = TURN_BOUNDS;
   // The exact data minimum lies within A of the shift: the smallest exact place is at
   // least that of some point, its turned place less its error. Likewise B for the
   // largest. XKEEP is the turned place less the shift, rounded: within 2U of its size.
@@ -143,9 +154,6 @@ void KEEP_POINT_PLACES(int NP, const DriverState& d, const SheetState& s) {
     const double x = RAWXY.XO(k), y = RAWXY.YO(k);
     const double ex = turn_error(x, y, t), ey = turn_error(y, x, t);
     const double vx = XKEEP(k), vy = YKEEP(k);
-    // The shift's subtraction rounds as well.
-    XTURN(k) = ex + U * std::fabs(vx);
-    YTURN(k) = ey + U * std::fabs(vy);
     AX = std::max(AX, ex - vx * (1.0 - 2.0 * U));
     AY = std::max(AY, ey - vy * (1.0 - 2.0 * U));
     BX = std::max(BX, ex - WXD * (1.0 - 2.0 * U) + vx * (1.0 + 2.0 * U));
@@ -185,14 +193,19 @@ void POST_POINTS(int NP, const View1<std::int32_t>& IDP, const SheetState& s) {
   drawing::SET_LAYER(3);
   for (int k = 1; k <= NP; ++k) {
     const float x = p.X(k), y = p.Y(k);
-    const double ex = TURNED ? XTURN(k) : 0.0, ey = TURNED ? YTURN(k) : 0.0;
-    const bool xin = (x >= -0.001f && x <= s.WXS + 0.001f) ||
-                     FRAME_HOLDS(XKEEP(k), s.XMAP0, s.WXS, s.WXT, col, s.INX0, ORIGIN.X0,
-                                 ex + XLO, ex + XHI);
+    bool xin = x >= -0.001f && x <= s.WXS + 0.001f;
+    if (!xin) {
+      const double e = TURNED ? x_slack(k) : 0.0;
+      xin = FRAME_HOLDS(XKEEP(k), s.XMAP0, s.WXS, s.WXT, col, s.INX0, ORIGIN.X0, e + XLO,
+                        e + XHI);
+    }
     if (!xin) continue;
-    const bool yin = (y >= -0.001f && y <= s.WYS + 0.001f) ||
-                     FRAME_HOLDS(YKEEP(k), s.YMAP0, s.WYS, s.WYT, row, s.INY0, ORIGIN.Y0,
-                                 ey + YLO, ey + YHI);
+    bool yin = y >= -0.001f && y <= s.WYS + 0.001f;
+    if (!yin) {
+      const double e = TURNED ? y_slack(k) : 0.0;
+      yin = FRAME_HOLDS(YKEEP(k), s.YMAP0, s.WYS, s.WYT, row, s.INY0, ORIGIN.Y0, e + YLO,
+                        e + YHI);
+    }
     if (!yin) continue;
     const float SX = SCALE * x, SY = SCALE * y;
     drawing::PLOT_FAULT_GAP(SX + R, SY, 3);
