@@ -615,6 +615,7 @@ void EXTENT_AND_ORIGIN(DriverState& d) {
     ORIGIN.X0 = d.XORG * r.COSA + d.YORG * r.SINA - d.XSH;
     ORIGIN.Y0 = d.YORG * r.COSA - d.XORG * r.SINA - d.YSH;
   }
+  d.TURN = r.ANGLE;
   r.ANGLE = 0.0f;
 }
 

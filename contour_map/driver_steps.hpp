@@ -24,6 +24,7 @@ struct DriverState {
   float DXC = 0, DYC = 0;
   float WXT = 0, WYT = 0;  // map extent
   float XORG = 0, YORG = 0;
+  float TURN = 0;  // the map rotation ANGLE as read, kept when ANGLE is set to 0
   int LB = 0;
   bool WRITES_SAVE = false;  // this program writes the save file when ISAVE = 0
 };

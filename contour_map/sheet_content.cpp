@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "common/areas.hpp"
 #include "common/capacities.hpp"
 #include "common/detmath.hpp"
 #include "common/failure.hpp"
 #include "common/records.hpp"
+#include "contour_map/startup.hpp"
 #include "contouring/contour_grid.hpp"
 #include "drawing/boundary_geometry.hpp"
 #include "drawing/fault_gap.hpp"
@@ -38,17 +40,132 @@ namespace {
 // tested against these.
 Array1<float, MAXPT> XKEEP, YKEEP;
 
+// Whether the map is turned (its rotation as read is not 0).
+bool TURNED = false;
+
+// On a turned map, how far a frame line along one axis may lie from its exact place: the
+// line at the fraction t of the map's extent from the map's origin, by (1 - t) R0 + t R1.
+struct LineSlack {
+  double R0 = 0.0, R1 = 0.0;
+};
+LineSlack XLINE, YLINE;
+
+constexpr double U = 0x1p-24;  // the relative rounding of single precision
+
+// How far COSA and SINA may lie from the cosine and sine of the angle in exact radians
+// (DC, DS), and their sizes (AC, AS).
+struct TurnBounds {
+  double DC = 0.0, DS = 0.0, AC = 0.0, AS = 0.0;
+};
+TurnBounds TURN_BOUNDS;
+
+TurnBounds turn_bounds(float ANGLE) {
+  const Rotation& r = ROTATION;
+  TurnBounds t;
+  t.AC = std::fabs(static_cast<double>(r.COSA));
+  t.AS = std::fabs(static_cast<double>(r.SINA));
+  // D bounds the distance of the angle in radians as the turn takes it from the exact
+  // one (the single degree factor and its product's rounding), with the rounding of the
+  // double values here.
+  const double theta = static_cast<double>(ANGLE) * (std::numbers::pi / 180.0);
+  const double D = std::fabs(static_cast<double>(ANGLE_RADIANS(ANGLE)) - theta) +
+                   0x1p-50 * (std::fabs(theta) + 1.0);
+  // cos(rad) - cos(theta) = -sin(xi) (rad - theta) for some xi between the two, and
+  // |sin(xi)| <= |sin(rad)| + D <= |SINA| + 2^-24 + D; COSA is cos(rad), accurate to a
+  // unit of the last place in double, rounded to single: within 2^-24 of it. Likewise for
+  // the sine. Neither can be off by more than 2.
+  t.DC = std::min(2.0, (t.AS + U + D) * D + U);
+  t.DS = std::min(2.0, (t.AC + U + D) * D + U);
+  return t;
+}
+
+// How far the turned coordinate A COSA +- B SINA of the raw pair (A, B), each product and
+// the sum rounded to single, may lie from A cos +- B sin in exact arithmetic of the
+// decimal values that A and B were read from (each within U of its size, and a little
+// more should the reader round twice): the error of the cosine and sine on the raw sizes,
+// and the roundings of the products, the sum and the reading.
+double turn_error(double A, double B, const TurnBounds& t) {
+  A = std::fabs(A);
+  B = std::fabs(B);
+  return (A * t.DC + B * t.DS) * (1.0 + 2.0 * U) +
+         3.0 * U * (1.0 + 0x1p-28) * (A * t.AC + B * t.AS);
+}
+
+// How far point k's working place (XKEEP, YKEEP) may lie from its exact place along x and
+// along y on a turned map: the turn's error and the rounding of the shift's subtraction.
+double x_slack(int k) {
+  return turn_error(RAWXY.XO(k), RAWXY.YO(k), TURN_BOUNDS) +
+         U * std::fabs(static_cast<double>(XKEEP(k)));
+}
+double y_slack(int k) {
+  return turn_error(RAWXY.YO(k), RAWXY.XO(k), TURN_BOUNDS) +
+         U * std::fabs(static_cast<double>(YKEEP(k)));
+}
+
+// The frame lines' slack along one axis. A and B bound how far the shift to the data
+// minimum and the largest turned coordinate of the points lie from their exact values,
+// EO the turned map origin's error (IORG not 0); MAP0 the map origin in the working
+// frame, WT the map's extent and WD the points' extent. Every line lies at
+// MAP0 + I x (WT / N) with the quotient rounded: t WT U more at the far end.
+LineSlack line_slack(double A, double B, double EO, float MAP0, float WT, float WD) {
+  // An extent read as 0 is the points' own (WD), with the shift's and the largest
+  // coordinate's errors and the rounding of their difference.
+  const bool own = WT == WD;
+  const double own_end = B + U * std::fabs(static_cast<double>(WD));
+  const double ws = U * std::fabs(static_cast<double>(WT));
+  LineSlack l;
+  if (MAPOPT.IORG == 0) {
+    // The working frame's origin is the shifted data minimum.
+    l.R0 = A;
+    l.R1 = (own ? own_end : A) + ws;
+  } else {
+    // The origin turned, less the shift (rounded): the shift itself cancels against the
+    // points' unless the extent is the points' own.
+    const double o = EO + U * std::fabs(static_cast<double>(MAP0));
+    l.R0 = o;
+    l.R1 = o + (own ? A + own_end : 0.0) + ws;
+  }
+  return l;
+}
+
+double line_at(const LineSlack& l, int J, int N) {
+  const double t = static_cast<double>(J) / static_cast<double>(N);
+  return (1.0 - t) * l.R0 + t * l.R1;
+}
+
 }  // namespace
 
-void KEEP_POINT_PLACES(int NP) {
+void KEEP_POINT_PLACES(int NP, const DriverState& d, const SheetState& s) {
   const PointSet& p = POINTSET;
   for (int k = 1; k <= NP; ++k) {
     XKEEP(k) = p.X(k);
     YKEEP(k) = p.Y(k);
   }
+  TURNED = d.TURN != 0.0f;
+  if (!TURNED) return;
+  TURN_BOUNDS = turn_bounds(d.TURN);
+  const TurnBounds& t = TURN_BOUNDS;
+  // The exact data minimum lies within A of the shift: the smallest exact place is at
+  // least that of some point, its turned place less its error. Likewise B for the
+  // largest. XKEEP is the turned place less the shift, rounded: within 2U of its size.
+  double AX = 0.0, AY = 0.0, BX = 0.0, BY = 0.0;
+  const double WXD = d.WXD, WYD = d.WYD;
+  for (int k = 1; k <= NP; ++k) {
+    const double x = RAWXY.XO(k), y = RAWXY.YO(k);
+    const double ex = turn_error(x, y, t), ey = turn_error(y, x, t);
+    const double vx = XKEEP(k), vy = YKEEP(k);
+    AX = std::max(AX, ex - vx * (1.0 - 2.0 * U));
+    AY = std::max(AY, ey - vy * (1.0 - 2.0 * U));
+    BX = std::max(BX, ex - WXD * (1.0 - 2.0 * U) + vx * (1.0 + 2.0 * U));
+    BY = std::max(BY, ey - WYD * (1.0 - 2.0 * U) + vy * (1.0 + 2.0 * U));
+  }
+  const double EOX = turn_error(d.XORG, d.YORG, t), EOY = turn_error(d.YORG, d.XORG, t);
+  XLINE = line_slack(AX, BX, EOX, s.XMAP0, s.WXT, d.WXD);
+  YLINE = line_slack(AY, BY, EOY, s.YMAP0, s.WYT, d.WYD);
 }
 
-bool FRAME_HOLDS(float V, float MAP0, float WS, float WT, int I, int N, float O0) {
+bool FRAME_HOLDS(float V, float MAP0, float WS, float WT, int I, int N, float O0, double SLO,
+                 double SHI) {
   // In double the bounds and the margin are exact, or, far out, each rounded by at most
   // 2^-53 of its size, which the margin's second part covers.
   double lo = static_cast<double>(MAP0) + static_cast<double>(I - 1) * WS;
@@ -57,7 +174,8 @@ bool FRAME_HOLDS(float V, float MAP0, float WS, float WT, int I, int N, float O0
   lo = std::min(lo, static_cast<double>(O0));
   hi = std::max(hi, static_cast<double>(O0) + WS);
   const double t = 0.001 + 0x1p-50 * std::max(std::fabs(lo), std::fabs(hi));
-  return V >= lo - t && V <= hi + t;
+  // The slack's own rounding in double is covered by a part in a million.
+  return V >= lo - t - SLO * (1.0 + 0x1p-20) && V <= hi + t + SHI * (1.0 + 0x1p-20);
 }
 
 void POST_POINTS(int NP, const View1<std::int32_t>& IDP, const SheetState& s) {
@@ -67,14 +185,27 @@ void POST_POINTS(int NP, const View1<std::int32_t>& IDP, const SheetState& s) {
   const float R = s.RSYM;
   const int col = (s.ISHEET - 1) % s.INX0 + 1;
   const int row = (s.ISHEET - 1) / s.INX0 + 1;
+  // On a turned map, the slack of the turn at the frame's lines.
+  const double XLO = TURNED ? line_at(XLINE, col - 1, s.INX0) : 0.0;
+  const double XHI = TURNED ? line_at(XLINE, col, s.INX0) : 0.0;
+  const double YLO = TURNED ? line_at(YLINE, row - 1, s.INY0) : 0.0;
+  const double YHI = TURNED ? line_at(YLINE, row, s.INY0) : 0.0;
   drawing::SET_LAYER(3);
   for (int k = 1; k <= NP; ++k) {
     const float x = p.X(k), y = p.Y(k);
-    const bool xin = (x >= -0.001f && x <= s.WXS + 0.001f) ||
-                     FRAME_HOLDS(XKEEP(k), s.XMAP0, s.WXS, s.WXT, col, s.INX0, ORIGIN.X0);
+    bool xin = x >= -0.001f && x <= s.WXS + 0.001f;
+    if (!xin) {
+      const double e = TURNED ? x_slack(k) : 0.0;
+      xin = FRAME_HOLDS(XKEEP(k), s.XMAP0, s.WXS, s.WXT, col, s.INX0, ORIGIN.X0, e + XLO,
+                        e + XHI);
+    }
     if (!xin) continue;
-    const bool yin = (y >= -0.001f && y <= s.WYS + 0.001f) ||
-                     FRAME_HOLDS(YKEEP(k), s.YMAP0, s.WYS, s.WYT, row, s.INY0, ORIGIN.Y0);
+    bool yin = y >= -0.001f && y <= s.WYS + 0.001f;
+    if (!yin) {
+      const double e = TURNED ? y_slack(k) : 0.0;
+      yin = FRAME_HOLDS(YKEEP(k), s.YMAP0, s.WYS, s.WYT, row, s.INY0, ORIGIN.Y0, e + YLO,
+                        e + YHI);
+    }
     if (!yin) continue;
     const float SX = SCALE * x, SY = SCALE * y;
     drawing::PLOT_FAULT_GAP(SX + R, SY, 3);

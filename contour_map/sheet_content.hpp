@@ -13,16 +13,21 @@ namespace contour_map {
 
 // First sheet: record 34 and, when the points are posted, records 35 and 36.
 void READ_POINT_RECORDS(SheetState& s);
-// Keeps the points' working-frame places before the first sheet shifts them.
-void KEEP_POINT_PLACES(int NP);
+// Keeps the points' working-frame places before the first sheet shifts them; on a turned
+// map also how far the turn in single precision may have put each of them, and each line
+// of the map's frame, off its exact place.
+void KEEP_POINT_PLACES(int NP, const DriverState& d, const SheetState& s);
 // Whether the frame of sheet I of N along one axis holds the working-frame coordinate V,
-// to within 0.001 and the rounding of the frame's bounds. The frame runs from
-// MAP0 + (I - 1) x WS to MAP0 + I x WS, the last one on to the map's end MAP0 + WT at
-// least, and takes in the frame as drawn from the sheet's origin O0 over WS.
-bool FRAME_HOLDS(float V, float MAP0, float WS, float WT, int I, int N, float O0);
+// to within 0.001 and the rounding of the frame's bounds, and SLO more at the lower bound
+// and SHI more at the upper one. The frame runs from MAP0 + (I - 1) x WS to
+// MAP0 + I x WS, the last one on to the map's end MAP0 + WT at least, and takes in the
+// frame as drawn from the sheet's origin O0 over WS.
+bool FRAME_HOLDS(float V, float MAP0, float WS, float WT, int I, int N, float O0, double SLO,
+                 double SHI);
 // The points of the sheet as decagons, with their identifiers when asked: a point is
 // posted when it lies within 0.001 of the drawn frame in the sheet's shifted coordinates,
-// or when the sheet's frame holds its working-frame place (FRAME_HOLDS).
+// or when the sheet's frame holds its working-frame place (FRAME_HOLDS), on a turned map
+// to within the turn's error of the point and of the frame's lines besides.
 void POST_POINTS(int NP, const common::View1<std::int32_t>& IDP, const SheetState& s);
 
 // The flags of the sheet's cells and one more row and column: 1 inside the boundary

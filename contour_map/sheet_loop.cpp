@@ -201,7 +201,7 @@ void DRAW_SHEETS(int NP, GridView<float>& S, const View1<std::int32_t>& IDP, int
   SheetState& s = SHEETS;
   SHEET_LAYOUT(d, s, N4);
   if (s.INY0 < 1) return;
-  KEEP_POINT_PLACES(NP);
+  KEEP_POINT_PLACES(NP, d, s);
   const bool grid = MAPOPT.IGRID != 0;
   const bool bounds = BOUNDSET.NB > 0;
   for (int row = 1; row <= s.INY0; ++row) {

@@ -118,11 +118,16 @@ void READ_DATA_FILE_NAME() {
   CHECK_FILES();
 }
 
+float ANGLE_RADIANS(float ANGLE) {
+  // The degree factor is a single-precision constant.
+  return ANGLE * 0.0174533f;
+}
+
 void READ_ROTATION() {
   Rotation& r = ROTATION;
   READ(UNITS.PAR, r.ANGLE, MAPOPT.IORG, MAPOPT.IGRID);
-  // The degree factor is a single-precision constant; cosine and sine are stored single.
-  float rad = r.ANGLE * 0.0174533f;
+  // Cosine and sine are stored single.
+  float rad = ANGLE_RADIANS(r.ANGLE);
   r.COSA = common::det_cos(rad);
   r.SINA = common::det_sin(rad);
 }

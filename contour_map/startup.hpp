@@ -36,6 +36,8 @@ void REFUSE_EARLY_SCRATCH_CLASH(std::string_view role, std::string_view name);
 // Reads parameter records 1 (DATFILE) and 2 (not used), then registers the data file and
 // checks every file of the run again, before the data file is opened.
 void READ_DATA_FILE_NAME();
+// The map rotation ANGLE (degrees) in radians, as the turn takes it.
+float ANGLE_RADIANS(float ANGLE);
 // Reads parameter record 3 (ANGLE, IORG, IGRID) and sets COSA, SINA.
 void READ_ROTATION();
 // Reads the title, then the point records up to the one whose identifier is 0 into

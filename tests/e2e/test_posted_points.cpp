@@ -238,4 +238,130 @@ TEST(PostedOnEdges, CornersOfSheetsAlongBothAxes) {
   }
 }
 
+
+// Turned maps. The points are placed by their exact places in the turned frame (the turn
+// by the angle in degrees, done in double): a 3 x 3 lattice over 2 x 2 sheets whose middle
+// row and column lie on the lines that the sheets share, and four points a little off
+// those lines, each inside one sheet. The data file gives each point's raw coordinates,
+// turned back in double and written with nine digits.
+namespace turned {
+
+struct Place {
+  double x, y;  // exact place in the turned frame
+};
+
+// The map's origin in the turned frame and the extent, as the run is told them.
+enum class Frame {
+  OriginZero,     // IORG = 1 at raw (0, 0), the extent from the points; lattice from (0, 0)
+  DataMinimum,    // IORG = 0, the extent from the points; lattice from an offset corner
+  OriginAndSize,  // IORG = 1 at the lattice's corner, the extent given
+};
+
+struct Case {
+  double angle;  // degrees
+  int magnitude;  // the coordinates are about 10 to this power
+  Frame frame;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.angle << " degrees, 1e" << c.magnitude << ", frame " << static_cast<int>(c.frame);
+}
+
+// Raw coordinates of a place in the turned frame: the map's turn x' = x cos + y sin,
+// y' = y cos - x sin undone.
+Place raw_of(const Place& t, double angle) {
+  const double a = angle * std::acos(-1.0) / 180.0;
+  const double c = std::cos(a), s = std::sin(a);
+  return {t.x * c - t.y * s, t.x * s + t.y * c};
+}
+
+class PostedOnTurnedEdges : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PostedOnTurnedEdges, OnEverySheetSharingTheEdgeAndInsidePointsOnOne) {
+  const Case c = GetParam();
+  const double m = std::pow(10.0, c.magnitude);
+  const double w = m / 2;  // a sheet's extent, exact in single precision
+  const Place corner = c.frame == Frame::OriginZero ? Place{0, 0} : Place{0.3 * m, 0.7 * m};
+  // Off the shared lines by a few times what the turn in single precision can move a
+  // point or a line at this size (a few millionths of it at 270 degrees, where the single
+  // degree factor is furthest off), and by far less than a sheet.
+  const double off = 0.01 + 2e-5 * m;
+  std::vector<Place> at;  // relative to the corner
+  for (int j = 0; j <= 2; ++j)
+    for (int i = 0; i <= 2; ++i) at.push_back({i * w, j * w});
+  at.push_back({w - off, w / 4});
+  at.push_back({w + off, 3 * w / 4});
+  at.push_back({w / 4, w - off});
+  at.push_back({3 * w / 4, w + off});
+
+  const float rsym = 0.1f;
+  const double scale = 100.0 / (2 * w);
+  RunDir d;
+  MapPar par;
+  par.angle_iorg_igrid = num(c.angle) + (c.frame == Frame::DataMinimum ? " 0 0" : " 1 0");
+  par.scale_subden = num(scale) + " 1.0";
+  par.extent = c.frame == Frame::OriginAndSize ? num(2 * w) + " " + num(2 * w) : "0 0";
+  const Place org = raw_of(corner, c.angle);
+  par.origin = c.frame == Frame::OriginAndSize ? num(org.x) + " " + num(org.y) : "0 0";
+  par.sheets = "2 2";
+  par.names = "'s1.scr' 's2.scr' 's3.scr' 's4.scr'";
+  par.offset = "0 0";
+  par.tick = "0.0";
+  par.points = "1\n" + num(rsym) + "\n0";
+  MapData data;
+  data.points.clear();
+  for (std::size_t k = 0; k < at.size(); ++k) {
+    const Place r = raw_of({corner.x + at[k].x, corner.y + at[k].y}, c.angle);
+    data.points += std::to_string(k + 1) + " " + num(r.x) + " " + num(r.y) + " 1\n";
+  }
+  e2e::write_map(d, par, data);
+  auto run = d.run(CONTOUR_MAP_EXE);
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  for (int row = 1; row <= 2; ++row) {
+    for (int col = 1; col <= 2; ++col) {
+      const int sheet = (row - 1) * 2 + col;
+      SCOPED_TRACE("sheet " + std::to_string(sheet));
+      const double x0 = (col - 1) * w, y0 = (row - 1) * w;
+      // The points this sheet's frame holds, where they are drawn on it.
+      std::vector<Place> want;
+      for (const Place& p : at)
+        if (p.x >= x0 && p.x <= x0 + w && p.y >= y0 && p.y <= y0 + w)
+          want.push_back({scale * (p.x - x0), scale * (p.y - y0)});
+      std::vector<Pt> got = decagon_centres(d.read("s" + std::to_string(sheet) + ".scr"), rsym);
+      EXPECT_EQ(got.size(), want.size());
+      // Each wanted point has a decagon within a hundredth of a sheet (2 x 2 sheets of 50
+      // drawing units; the points lie an eighth of a sheet or more apart, the inside points
+      // away from the lattice along the line).
+      for (const Place& p : want) {
+        const bool drawn = std::any_of(got.begin(), got.end(), [&](const Pt& g) {
+          return std::hypot(g.x - p.x, g.y - p.y) < 0.5;
+        });
+        EXPECT_TRUE(drawn) << "no decagon at " << p.x << ", " << p.y;
+      }
+    }
+  }
+}
+
+std::vector<Case> cases() {
+  std::vector<Case> out;
+  for (Frame f : {Frame::OriginZero, Frame::DataMinimum, Frame::OriginAndSize})
+    for (double a : {0.0, 30.0, 90.0, 180.0, 270.0})
+      for (int m = 2; m <= 7; ++m) out.push_back({a, m, f});
+  return out;
+}
+
+std::string case_name(const ::testing::TestParamInfo<Case>& i) {
+  const char* frame = i.param.frame == Frame::OriginZero    ? "origin_zero"
+                      : i.param.frame == Frame::DataMinimum ? "data_minimum"
+                                                            : "origin_and_size";
+  return std::string(frame) + "_" + std::to_string(static_cast<int>(i.param.angle)) + "deg_1e" +
+         std::to_string(i.param.magnitude);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnglesAndMagnitudes, PostedOnTurnedEdges, ::testing::ValuesIn(cases()),
+                         case_name);
+
+}  // namespace turned
+
 }  // namespace
