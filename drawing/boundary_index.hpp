@@ -83,4 +83,18 @@ inline bool INDEX_MATCHES() {
   return true;
 }
 
+// The trees of the index, built when a query first needs them (a bucket of the strips
+// or the cells under it lists many edges): tree 0 of the parity test over the strips'
+// edges (drawing/parity_tree.hpp); true once built. TREE_PARITY_COUNT then gives the
+// parity count of a point of the window through it, the edges left out for lying wholly
+// above the window included.
+bool PARITY_TREE_ON_DEMAND();
+int TREE_PARITY_COUNT(float XP, float YP);
+
+// Tree 0, tree 1 (x over height) and the index of the ends (drawing/end_index.hpp) over
+// the edges that can cross a segment of the window; true once built, with M the
+// crossing margin of every such edge: a computed crossing point lies within M, in each
+// coordinate, of a point of its edge.
+bool CROSS_TREES_ON_DEMAND(double& M);
+
 }  // namespace drawing
