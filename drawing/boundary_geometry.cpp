@@ -148,7 +148,7 @@ int parity_count_indexed(float XP, float YP) {
   if (!(XP >= ix.WX0 && XP <= ix.WX1 && YP >= ix.WY0 && YP <= ix.WY1)) return -1;
   if (ix.NS == 0) {
     if (ix.SNONE == 1) return 0;
-    return PARITY_TREE_ON_DEMAND() ? TREE_PARITY_COUNT(XP, YP) : -1;
+    return PARITY_TREE_ON_DEMAND(0) ? TREE_PARITY_COUNT(XP, YP) : -1;
   }
   const int s = BUCKET_OF(XP, ix.SXLO, ix.SXHI, ix.SINV, ix.NS);
   const int b0 = ix.SCELL(s);
@@ -157,7 +157,7 @@ int parity_count_indexed(float XP, float YP) {
   const common::BoundBins& t = common::BBINS;
   const long listed = (F[b0 + 1] - F[b0]) + (F[b + 1] - F[b]) +
                       (ix.ATERMS == 1 ? t.AFIRST(s + 1) - t.AFIRST(s) : 0);
-  if (listed > TREE_FROM && PARITY_TREE_ON_DEMAND()) return TREE_PARITY_COUNT(XP, YP);
+  if (listed > TREE_FROM && PARITY_TREE_ON_DEMAND(listed)) return TREE_PARITY_COUNT(XP, YP);
   const int* L = ix.SLIST.at(0);
   const float* X = bx();
   const float* Y = by();
@@ -266,7 +266,8 @@ int first_hit_indexed(float x1, float y1, float x2, float y2, bool any, float& C
     cost += (F[g + c2 + 1] - F[g + c1]) + (c2 - c1 + 1);
   }
   double M = 0.0;
-  if (cost > TREE_FROM && CROSS_TREES_ON_DEMAND(M)) return first_hit_trees(x1, y1, x2, y2, any, M, CX, CY);
+  if (cost > TREE_FROM && CROSS_TREES_ON_DEMAND(cost, M))
+    return first_hit_trees(x1, y1, x2, y2, any, M, CX, CY);
   if (cost > ix.NE) return -1;
   const int* L = ix.GLIST.at(0);
   const float* X = bx();

@@ -75,6 +75,9 @@ long NTERM = 0;
 // CMARGIN the largest crossing margin of those edges.
 int XTREE = 0, CTREES = 0;
 double CMARGIN = 0.0;
+// The edges tested beyond TREE_FROM by the queries of long lists so far, parity and
+// segments apart: a tree is built once they reach what building it costs (TREE_COST).
+double XDEBT = 0.0, CDEBT = 0.0;
 
 // A term's weight on row j: each of its two parts holds for the rows below its edge's.
 // Packed: (t1 + 1) | (t2 + 1) << 2 | ja1 << 4 | ja2 << 12, with t1, t2 in -1 .. 1 and
@@ -720,7 +723,18 @@ void build_cells(const float* X, const float* Y, CellEdges e) {
 
 }  // namespace
 
-bool PARITY_TREE_ON_DEMAND() {
+// About what building a tree over the index's edges costs, in edge tests: a few times
+// the edges times the depth of a tree over them.
+double TREE_COST() {
+  const double n = std::max(1, common::BINDEX.NE);
+  return 8.0 * n * std::log2(n + 1.0);
+}
+
+bool PARITY_TREE_ON_DEMAND(long COST) {
+  if (XTREE == 0 && COST > 0) {
+    XDEBT += static_cast<double>(COST);
+    if (XDEBT < TREE_COST()) return false;
+  }
   if (XTREE == 0) {
     const common::BoundSet& b = common::BOUNDSET;
     XTREE = build_parity_tree(b.XB.at(1), b.YB.at(1), 0.125) ? 1 : -1;
@@ -737,10 +751,15 @@ int TREE_PARITY_COUNT(float XP, float YP) {
   return count;
 }
 
-bool CROSS_TREES_ON_DEMAND(double& M) {
+bool CROSS_TREES_ON_DEMAND(long COST, double& M) {
+  M = CMARGIN;
+  if (CTREES == 0 && COST > 0) {
+    CDEBT += static_cast<double>(COST);
+    if (CDEBT < TREE_COST()) return false;
+  }
   if (CTREES == 0) {
     CTREES = -1;
-    if (!PARITY_TREE_ON_DEMAND()) return false;
+    if (!PARITY_TREE_ON_DEMAND(0)) return false;
     const common::BoundSet& b = common::BOUNDSET;
     const float* X = b.XB.at(1);
     const float* Y = b.YB.at(1);
@@ -804,6 +823,7 @@ void build(double WX0, double WX1, double WY0, double WY1, int COL, int ROW) {
   TCOL = -1;
   NTERM = 0;
   XTREE = CTREES = 0;
+  XDEBT = CDEBT = 0.0;
   PARITY_TREE_CLEAR();
   PARITY_TREE_CLEAR(1);
   END_INDEX_CLEAR();
