@@ -5,15 +5,19 @@
 // prints a checksum of the sheet script and "PLOT.DAT", so that builds can be compared
 // byte for byte.
 //
-// "shapes" times outlines of long edges and many sheets instead, each masking the
-// contours without being drawn: a comb whose teeth cross the whole map and a star of
-// long spikes (r = 0.01 to 6 round the centre), of 1,000 and 100,000 vertices, on one
-// sheet of 100 sections over a 10 x 10 map of 5 points; and a closed wiggly outline of
-// 2,000,000 vertices round a 1,000 x 1,000 map of 200 points, on 9 x 6 sheets of 40
-// sections and with no sheets, and those sheets with no outline.
+// "shapes" times outlines of long edges on a 10 x 10 map of 5 points, 500 sections a
+// sheet, each masking the contours without being drawn: a star of long spikes (r = 0.01
+// to 6 round the centre) on 1 x 1 and 3 x 3 sheets, a comb whose teeth cross the whole
+// map on 1 x 1 sheets, the same comb on a map turned by 45 degrees on 1 x 1 and 2 x 2
+// sheets, and the comb drawn turned by 45 degrees in the data on 2 x 2 sheets; each of
+// 1,000 and 100,000 vertices, and the 100,000-vertex files read with no sheets (INX0 0).
+// Each row prints its ratios against the bound the run of 100,000 vertices is to keep:
+// the larger of 3 times the run of 1,000 and 4 times the reading alone. Then a closed
+// wiggly outline of 2,000,000 vertices round a 1,000 x 1,000 map of 200 points, on 9 x 6
+// sheets of 40 sections and with no sheets, and those sheets with no outline.
 //
 //   boundary_bench [N ...]      (default: 1000 10000 100000 2000000)
-//   boundary_bench shapes
+//   boundary_bench shapes [ROW]   (ROW 1 to 7: that row alone)
 #include <unistd.h>
 
 #include <algorithm>
