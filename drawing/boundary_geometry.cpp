@@ -11,11 +11,13 @@
 // the parity formula; when the edges' ends crowd into a few places, an ordered tree of
 // the same edges answers instead (drawing/parity_tree.hpp). For the segment tests a grid
 // of cells lists every edge that passes within a margin of each cell, wider than the
-// rounding of a crossing point. A bucket is found by a non-decreasing function of the
-// coordinate, so an edge whose range holds a value is listed in that value's bucket
-// whatever the rounding; the exact edge tests then run on the candidates alone. The parity count does not depend on the order of its
-// edges; the first crossing in storage order is the crossing edge of lowest number.
-// Queries outside the index's window walk every edge.
+// rounding of a crossing point. Where a query's strip and row, or its cells, list many
+// edges, ordered trees answer instead (boundary_index.cpp says why the cost is then
+// bounded). A bucket is found by a non-decreasing function of the coordinate, so an edge
+// whose range holds a value is listed in that value's bucket whatever the rounding; the
+// exact edge tests then run on the candidates alone. The parity count does not depend on
+// the order of its edges; the first crossing in storage order is the crossing edge of
+// lowest number. Queries outside the index's window walk every edge.
 #include "drawing/boundary_geometry.hpp"
 
 #include <algorithm>

@@ -12,6 +12,20 @@
 // into strips serves: the parity counts then go through an ordered tree of the same
 // edges (drawing/parity_tree.hpp), and no strips are built.
 //
+// What bounds a query's cost. The strips and cells are chosen from the edges' extents and
+// bounded only by their room: long edges crossing each other's buckets (a comb on a
+// turned map, a star's spikes) leave long lists. A query whose lists hold more than a few
+// edges therefore goes through trees instead (PARITY_TREE_ON_DEMAND,
+// CROSS_TREES_ON_DEMAND), built once such queries have tested about as many edges as a
+// build costs (so at most twice what the trees alone would cost). Through the trees, for
+// edges that do not cross each other, a parity count costs O(log² n) plus the edges
+// within rounding of the point, and a segment test O(log² n) plus the edges with a point
+// within the crossing margin of the segment's box: those are the only edges the exact
+// test can pass, and each one has an end in the widened box (the index of the ends) or
+// crosses its left side (tree 0), its bottom or its top (tree 1). Neither bound depends on
+// the outline's shape, its turn or the sheet: each sheet builds its own trees from its
+// edges, in its own frame, since a shift into a sheet rounds the vertices.
+//
 // The segment tests: a uniform grid of cells, each listing the edges that pass within a
 // margin of it, the margin wider than the rounding of a computed crossing point, so that
 // every crossing found lies in a cell that lists its edge.
