@@ -558,7 +558,9 @@ TEST_F(BoundaryIndex, LongEdgesOnTurnedAndShiftedSheetsThroughTheTrees) {
           const float x = u(gen), y = u(gen);
           ASSERT_NO_FATAL_FAILURE(expect_point(x, y));
           ASSERT_NO_FATAL_FAILURE(expect_segment(x, y, x + 0.03f * (u(gen) - 2.5f), y + 0.03f * (u(gen) - 2.5f)));
-          if (q % 10 == 0) ASSERT_NO_FATAL_FAILURE(expect_segment(x, y, u(gen), u(gen)));
+          if (q % 10 == 0) {
+            ASSERT_NO_FATAL_FAILURE(expect_segment(x, y, u(gen), u(gen)));
+          }
         }
         parity_tree = parity_tree || drawing::PARITY_TREE_READY(0);
         cross_trees = cross_trees || drawing::PARITY_TREE_READY(1);
