@@ -5,17 +5,22 @@
 // prints a checksum of the sheet script and "PLOT.DAT", so that builds can be compared
 // byte for byte.
 //
-// "shapes" times outlines of long edges and many sheets instead, each masking the
-// contours without being drawn: a comb whose teeth cross the whole map and a star of
-// long spikes (r = 0.01 to 6 round the centre), of 1,000 and 100,000 vertices, on one
-// sheet of 100 sections over a 10 x 10 map of 5 points; and a closed wiggly outline of
-// 2,000,000 vertices round a 1,000 x 1,000 map of 200 points, on 9 x 6 sheets of 40
-// sections and with no sheets, and those sheets with no outline.
+// "shapes" times outlines of long edges on a 10 x 10 map of 5 points, 500 sections a
+// sheet, each masking the contours without being drawn: a star of long spikes (r = 0.01
+// to 6 round the centre) on 1 x 1 and 3 x 3 sheets, a comb whose teeth cross the whole
+// map on 1 x 1 sheets, the same comb on a map turned by 45 degrees on 1 x 1 and 2 x 2
+// sheets, and the comb drawn turned by 45 degrees in the data on 2 x 2 sheets; each of
+// 1,000 and 100,000 vertices, and the 100,000-vertex files read with no sheets (INX0 0).
+// Each row prints its ratios against the bound the run of 100,000 vertices is to keep:
+// the larger of 3 times the run of 1,000 and 4 times the reading alone. Then a closed
+// wiggly outline of 2,000,000 vertices round a 1,000 x 1,000 map of 200 points, on 9 x 6
+// sheets of 40 sections and with no sheets, and those sheets with no outline.
 //
 //   boundary_bench [N ...]      (default: 1000 10000 100000 2000000)
-//   boundary_bench shapes
+//   boundary_bench shapes [ROW]   (ROW 1 to 7: that row alone)
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -151,9 +156,10 @@ void run(int N) {
 // The files of a shape run: "VELDA.PAR" of an E x E map from (0, 0) on SX x SY sheets
 // of NSECT sections, levels 0 to 100 by LSTEP, and "map.dat" with its points and one
 // closed outline (not drawn), or none when V is empty.
-void write_shape_par(double E, int SX, int SY, int NSECT, double LSTEP) {
+void write_shape_par(double E, int SX, int SY, int NSECT, double LSTEP, double ANGLE = 0.0) {
   std::ostringstream s;
-  s << "'map.dat'\n'x'\n0.0 1 1\n1.0 4.0\n1\n2\n'fit.sav'\nskipped\n0\n-" << E * 0.8 << "\n"
+  s << "'map.dat'\n'x'\n" << ANGLE << " 1 1\n1.0 4.0\n1\n2\n'fit.sav'\nskipped\n0\n-"
+    << E * 0.8 << "\n"
     << E << " " << E << "\n0 0\n" << SX << " " << SY << "\n" << NSECT << "\n";
   for (int k = 1; k <= SX * SY; ++k) s << "'s" << k << ".scr' ";
   s << "\n0\n5 5\n2.5 2.0 1\n0 100 " << LSTEP << "\n1.0\n1.0\n0\n" << E / 4 << "\n1\n0\n";
@@ -218,6 +224,18 @@ std::vector<std::pair<double, double>> star(int N) {
   return v;
 }
 
+// The vertices V turned by A degrees anticlockwise round (C, C).
+std::vector<std::pair<double, double>> turned(std::vector<std::pair<double, double>> v,
+                                              double A, double C) {
+  const double c = std::cos(A * std::numbers::pi / 180.0), s = std::sin(A * std::numbers::pi / 180.0);
+  for (auto& [x, y] : v) {
+    const double dx = x - C, dy = y - C;
+    x = C + c * dx - s * dy;
+    y = C + s * dx + c * dy;
+  }
+  return v;
+}
+
 // A closed wiggly outline round the centre of an E x E map.
 std::vector<std::pair<double, double>> wiggly(int N, double E) {
   std::vector<std::pair<double, double>> v;
@@ -236,7 +254,7 @@ std::vector<std::pair<double, double>> wiggly(int N, double E) {
 
 // One whole run of the files in place, as the program runs it, timed; with a checksum
 // over "PLOT.DAT" and the sheet scripts.
-void run_shape(const char* label, int N, int sheets) {
+double run_shape(const char* label, int N, int sheets) {
   reset_areas();
   const auto t0 = Clock::now();
   bench::OPEN_RUN_FILES();
@@ -255,18 +273,44 @@ void run_shape(const char* label, int N, int sheets) {
               N, seconds(t0, t1), seconds(t1, t2), seconds(t0, t2),
               static_cast<unsigned long long>(h));
   std::fflush(stdout);
+  return seconds(t0, t2);
 }
 
-void shapes() {
-  write_shape_par(10.0, 1, 1, 100, 2.0);
-  for (int N : {1000, 100000}) {
-    write_shape_data(10.0, 5, comb(N));
-    run_shape("comb, teeth across the map", N, 1);
+// One shape of long edges on a 10 x 10 map of 5 points, 500 sections a sheet: the runs
+// of 1,000 and 100,000 vertices on SX x SY sheets turned by ANGLE, and the reading of the
+// 100,000-vertex files with no sheets; the ratios against the bound, the larger of 3 times
+// the 1,000-vertex run and 4 times the reading.
+void shape_row(const char* label, std::vector<std::pair<double, double>> (*make)(int), int SX,
+               int SY, double ANGLE) {
+  double t[2] = {0.0, 0.0};
+  for (int m = 0; m < 2; ++m) {
+    const int N = m == 0 ? 1000 : 100000;
+    write_shape_data(10.0, 5, make(N));
+    write_shape_par(10.0, SX, SY, 500, 2.0, ANGLE);
+    t[m] = run_shape(label, N, SX * SY);
   }
-  for (int N : {1000, 100000}) {
-    write_shape_data(10.0, 5, star(N));
-    run_shape("star of long spikes", N, 1);
-  }
+  write_shape_par(10.0, 0, 0, 500, 2.0, ANGLE);
+  const double read = run_shape("  the same, reading only (INX0 0)", 100000, 0);
+  const double bound = std::max(3.0 * t[0], 4.0 * read);
+  std::printf("  100,000 / 1,000: %.2f (goal 3); 100,000 / reading: %.2f (goal 4); "
+              "%.2f of the bound: %s\n",
+              t[1] / t[0], t[1] / read, t[1] / bound, t[1] <= bound ? "met" : "NOT MET");
+  std::fflush(stdout);
+}
+
+std::vector<std::pair<double, double>> star_of(int N) { return star(N); }
+std::vector<std::pair<double, double>> comb_of(int N) { return comb(N); }
+std::vector<std::pair<double, double>> comb_at_45(int N) { return turned(comb(N), 45.0, 5.0); }
+
+// Every row, or row ONLY (1 to 7) alone.
+void shapes(int ONLY) {
+  if (ONLY == 0 || ONLY == 1) shape_row("star, 1 x 1 sheets", star_of, 1, 1, 0.0);
+  if (ONLY == 0 || ONLY == 2) shape_row("star, 3 x 3 sheets", star_of, 3, 3, 0.0);
+  if (ONLY == 0 || ONLY == 3) shape_row("comb, 1 x 1 sheets", comb_of, 1, 1, 0.0);
+  if (ONLY == 0 || ONLY == 4) shape_row("comb, 1 x 1 sheets, map turned 45", comb_of, 1, 1, 45.0);
+  if (ONLY == 0 || ONLY == 5) shape_row("comb, 2 x 2 sheets, map turned 45", comb_of, 2, 2, 45.0);
+  if (ONLY == 0 || ONLY == 6) shape_row("comb drawn at 45, 2 x 2 sheets", comb_at_45, 2, 2, 0.0);
+  if (ONLY != 0 && ONLY != 7) return;
   write_shape_data(1000.0, 200, wiggly(2000000, 1000.0));
   write_shape_par(1000.0, 9, 6, 40, 5.0);
   run_shape("wiggly, 9 x 6 sheets", 2000000, 54);
@@ -283,15 +327,16 @@ void shapes() {
 int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int k = 1; k < argc; ++k) sizes.push_back(std::atoi(argv[k]));
-  if (argc == 2 && std::string(argv[1]) == "shapes") sizes = {0};
+  const bool shape_runs = argc >= 2 && std::string(argv[1]) == "shapes";
+  if (shape_runs) sizes = {0};
   if (sizes.empty()) sizes = {1000, 10000, 100000, 2000000};
   std::string dir = (std::filesystem::temp_directory_path() / "boundary_bench_XXXXXX").string();
   if (mkdtemp(dir.data()) == nullptr || chdir(dir.c_str()) != 0) {
     std::perror("boundary_bench: temporary directory");
     return 1;
   }
-  if (argc == 2 && std::string(argv[1]) == "shapes") {
-    shapes();
+  if (shape_runs) {
+    shapes(argc >= 3 ? std::atoi(argv[2]) : 0);
     if (chdir("/") == 0) std::filesystem::remove_all(dir);
     return 0;
   }

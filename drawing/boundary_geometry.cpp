@@ -11,11 +11,13 @@
 // the parity formula; when the edges' ends crowd into a few places, an ordered tree of
 // the same edges answers instead (drawing/parity_tree.hpp). For the segment tests a grid
 // of cells lists every edge that passes within a margin of each cell, wider than the
-// rounding of a crossing point. A bucket is found by a non-decreasing function of the
-// coordinate, so an edge whose range holds a value is listed in that value's bucket
-// whatever the rounding; the exact edge tests then run on the candidates alone. The parity count does not depend on the order of its
-// edges; the first crossing in storage order is the crossing edge of lowest number.
-// Queries outside the index's window walk every edge.
+// rounding of a crossing point. Where a query's strip and row, or its cells, list many
+// edges, ordered trees answer instead (boundary_index.cpp says why the cost is then
+// bounded). A bucket is found by a non-decreasing function of the coordinate, so an edge
+// whose range holds a value is listed in that value's bucket whatever the rounding; the
+// exact edge tests then run on the candidates alone. The parity count does not depend on
+// the order of its edges; the first crossing in storage order is the crossing edge of
+// lowest number. Queries outside the index's window walk every edge.
 #include "drawing/boundary_geometry.hpp"
 
 #include <algorithm>
@@ -28,6 +30,7 @@
 
 #include "common/areas.hpp"
 #include "drawing/boundary_index.hpp"
+#include "drawing/end_index.hpp"
 #include "drawing/parity_tree.hpp"
 
 namespace drawing {
@@ -131,20 +134,32 @@ int above_terms(float XP, int s) {
   return count;
 }
 
+// A query answers through the trees (PARITY_TREE_ON_DEMAND, CROSS_TREES_ON_DEMAND) in
+// place of the strips or cells when the lists of those under it hold more than this
+// many edges.
+constexpr int TREE_FROM = 64;
+
 // The parity count through the index: the base count of the point's row in its strip,
-// and the edges of the strip's own list and of the row's list that meet the ray; -1 when
-// the walk over every edge should answer instead (a point outside the index's window).
+// and the edges of the strip's own list and of the row's list that meet the ray, or the
+// ordered tree when those lists are long (or there are no strips); -1 when the walk over
+// every edge should answer instead (a point outside the index's window).
 int parity_count_indexed(float XP, float YP) {
   const common::BoundIndex& ix = BINDEX;
   // Left or right of every edge that spans an x, above every vertex: no edge counts.
   if (!(XP > ix.PXLO && XP <= ix.PXHI) || !(YP <= ix.PYHI)) return 0;
   if (!(XP >= ix.WX0 && XP <= ix.WX1 && YP >= ix.WY0 && YP <= ix.WY1)) return -1;
-  if (PARITY_TREE_READY()) return PARITY_TREE_COUNT(XP, YP, bx(), by());
-  if (ix.NS == 0) return ix.SNONE == 1 ? 0 : -1;
+  if (ix.NS == 0) {
+    if (ix.SNONE == 1) return 0;
+    return PARITY_TREE_ON_DEMAND(0) ? TREE_PARITY_COUNT(XP, YP) : -1;
+  }
   const int s = BUCKET_OF(XP, ix.SXLO, ix.SXHI, ix.SINV, ix.NS);
   const int b0 = ix.SCELL(s);
   const int b = b0 + 1 + ROW_OF(YP, ix.SCELL(s + 1) - b0 - 1);
   const int* F = ix.SFIRST.at(0);
+  const common::BoundBins& t = common::BBINS;
+  const long listed = (F[b0 + 1] - F[b0]) + (F[b + 1] - F[b]) +
+                      (ix.ATERMS == 1 ? t.AFIRST(s + 1) - t.AFIRST(s) : 0);
+  if (listed > TREE_FROM && PARITY_TREE_ON_DEMAND(listed)) return TREE_PARITY_COUNT(XP, YP);
   const int* L = ix.SLIST.at(0);
   const float* X = bx();
   const float* Y = by();
@@ -159,6 +174,56 @@ int parity_count_indexed(float XP, float YP) {
     count += parity_edge(XP, YP, X[k], Y[k], X[k + 1], Y[k + 1]);
   }
   return count;
+}
+
+// A segment's test through the trees: its segment, whether any crossing will do, and
+// the lowest crossing edge so far (INT_MAX while none) with its crossing point.
+struct TreeHit {
+  float x1, y1, x2, y2;
+  const float* X;
+  const float* Y;
+  bool any;
+  int best = INT_MAX;
+  float hx = 0.0f, hy = 0.0f;
+};
+
+// Tests candidate k (edges at or above the best so far cannot improve on it); true, to
+// stop, on a crossing when any will do.
+bool tree_candidate(void* ctx, int k) {
+  TreeHit& h = *static_cast<TreeHit*>(ctx);
+  if (k >= h.best) return false;
+  float cx = 0.0f, cy = 0.0f;
+  if (!edge_crosses(h.x1, h.y1, h.x2, h.y2, h.X[k], h.Y[k], h.X[k + 1], h.Y[k + 1], cx, cy))
+    return false;
+  h.best = k;
+  h.hx = cx;
+  h.hy = cy;
+  return h.any;
+}
+
+// The first crossing (with `any`, some crossing) of the segment through the trees. Only
+// an edge with a point within M of the segment's box B can pass the segment-edge test: a
+// crossing point lies in B, and within M of its edge. Such an edge has an end in B
+// widened by M, or crosses a side of that box; with no end in it, it crosses two sides:
+// the left one (x = xl), the bottom or the top. Tree 0 gives the edges spanning xl
+// (min < xl <= max) with heights there within the box's range, tree 1 those spanning the
+// bottom's and the top's heights with x within the box's range, and the index of the
+// ends those with an end in the box; an edge meeting a side's line only at its end is
+// among the last. Every candidate is tested exactly; the lowest crossing wins.
+// Returns 1 on a crossing (its point in CX, CY), else 0.
+int first_hit_trees(float x1, float y1, float x2, float y2, bool any, double M, float& CX,
+                    float& CY) {
+  TreeHit h{x1, y1, x2, y2, bx(), by(), any};
+  const double xl = std::min(x1, x2) - M, xr = std::max(x1, x2) + M;
+  const double yl = std::min(y1, y2) - M, yh = std::max(y1, y2) + M;
+  (void)(PARITY_TREE_BAND(0, xl, yl, yh, h.X, h.Y, tree_candidate, &h) ||
+         PARITY_TREE_BAND(1, yl, xl, xr, h.Y, h.X, tree_candidate, &h) ||
+         PARITY_TREE_BAND(1, yh, xl, xr, h.Y, h.X, tree_candidate, &h) ||
+         END_INDEX_BOX(xl, xr, yl, yh, tree_candidate, &h));
+  if (h.best == INT_MAX) return 0;
+  CX = h.hx;
+  CY = h.hy;
+  return 1;
 }
 
 // Lists of at least this many edges are visited in a spread order by the tests for any
@@ -198,11 +263,14 @@ int first_hit_indexed(float x1, float y1, float x2, float y2, bool any, float& C
   CELL_RANGE(xmin, xmax, ymin, ymax, c1, c2, r1, r2);
   const int* F = ix.GFIRST.at(0);
   long cost = 0;
-  for (int r = r1; r <= r2; ++r) {
+  for (int r = r1; r <= r2 && cost <= ix.NE; ++r) {
     const int g = r * ix.NCX;
     cost += (F[g + c2 + 1] - F[g + c1]) + (c2 - c1 + 1);
-    if (cost > ix.NE) return -1;
   }
+  double M = 0.0;
+  if (cost > TREE_FROM && CROSS_TREES_ON_DEMAND(cost, M))
+    return first_hit_trees(x1, y1, x2, y2, any, M, CX, CY);
+  if (cost > ix.NE) return -1;
   const int* L = ix.GLIST.at(0);
   const float* X = bx();
   const float* Y = by();

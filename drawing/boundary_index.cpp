@@ -12,6 +12,20 @@
 // into strips serves: the parity counts then go through an ordered tree of the same
 // edges (drawing/parity_tree.hpp), and no strips are built.
 //
+// What bounds a query's cost. The strips and cells are chosen from the edges' extents and
+// bounded only by their room: long edges crossing each other's buckets (a comb on a
+// turned map, a star's spikes) leave long lists. A query whose lists hold more than a few
+// edges therefore goes through trees instead (PARITY_TREE_ON_DEMAND,
+// CROSS_TREES_ON_DEMAND), built once such queries have tested about as many edges as a
+// build costs (so at most twice what the trees alone would cost). Through the trees, for
+// edges that do not cross each other, a parity count costs O(log² n) plus the edges
+// within rounding of the point, and a segment test O(log² n) plus the edges with a point
+// within the crossing margin of the segment's box: those are the only edges the exact
+// test can pass, and each one has an end in the widened box (the index of the ends) or
+// crosses its left side (tree 0), its bottom or its top (tree 1). Neither bound depends on
+// the outline's shape, its turn or the sheet: each sheet builds its own trees from its
+// edges, in its own frame, since a shift into a sheet rounds the vertices.
+//
 // The segment tests: a uniform grid of cells, each listing the edges that pass within a
 // margin of it, the margin wider than the rounding of a computed crossing point, so that
 // every crossing found lies in a cell that lists its edge.
@@ -22,12 +36,18 @@
 // lower bucket than another is the smaller. Lists are built in passes over the edges in
 // increasing edge number, so that each bucket lists its edges in storage order.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <new>
+
+#include <sys/mman.h>
 
 #include "common/areas.hpp"
 #include "common/map_in.hpp"
 #include "drawing/boundary_geometry.hpp"
 #include "drawing/boundary_index.hpp"
+#include "drawing/end_index.hpp"
 #include "drawing/parity_tree.hpp"
 
 namespace drawing {
@@ -60,6 +80,18 @@ int RELN = -1, RELAT = 0, RELTOP = common::MAXBE;
 // column weigh on its row.
 int TCOL = -1, TROW = 0;
 long NTERM = 0;
+
+// The trees built for the sheet's queries (drawing/parity_tree.hpp, end_index.hpp): 0
+// before a query first needs them, 1 once built, -1 when they could not be. XTREE: tree
+// 0 over the edges that can meet a query's ray, with the terms of the edges left out in
+// order of x (TERMX, TERMW) when the lists of the sheets left some out. CTREES: tree 1
+// and the index of the ends over the edges that can cross a segment of the window, with
+// CMARGIN the largest crossing margin of those edges.
+int XTREE = 0, CTREES = 0;
+double CMARGIN = 0.0;
+// The edges tested beyond TREE_FROM by the queries of long lists so far, parity and
+// segments apart: a tree is built once they reach what building it costs (TREE_COST).
+double XDEBT = 0.0, CDEBT = 0.0;
 
 // A term's weight on row j: each of its two parts holds for the rows below its edge's.
 // Packed: (t1 + 1) | (t2 + 1) << 2 | ja1 << 4 | ja2 << 12, with t1, t2 in -1 .. 1 and
@@ -450,6 +482,67 @@ void build_strips(const float* X, const float* Y, double gylo, double gyhi) {
 
 // When the ends of the edges crowd into a few places, the parity counts go through the
 // ordered tree and no strips are built: true once the tree is built.
+// The terms of the sheet's column that weigh on its row, in order of their vertices' x:
+// TERMX(i) the x, TERMW(i) the sum of the weights of the first i. Mapped at first use.
+struct TermOrder {
+  float TERMX[common::MAXBTERM];
+  int TERMW[common::MAXBTERM + 1];
+  std::uint64_t KEY[common::MAXBTERM];
+};
+TermOrder* TO = nullptr;
+int NTO = 0;
+
+// Bits of a float that order as the values do (finite values).
+std::uint32_t order_bits(float v) {
+  const std::uint32_t u = std::bit_cast<std::uint32_t>(v);
+  return u & 0x80000000u ? ~u : u | 0x80000000u;
+}
+
+// Puts the terms of the sheet in order of x; true when there are none or they are in
+// order.
+bool order_terms(const float* X) {
+  NTO = 0;
+  if (TCOL < 0) return true;
+  if (TO == nullptr) {
+    void* p = mmap(nullptr, sizeof(TermOrder), PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return false;
+    TO = new (p) TermOrder;
+  }
+  const common::BoundBins& t = common::BBINS;
+  const int t0 = t.TFIRST(TCOL), t1 = t.TFIRST(TCOL + 1);
+  common::map_in(TO->KEY, t1 - t0);
+  int n = 0;
+  for (int j = t0; j < t1; ++j) {
+    if (term_weight(t.TW(j), TROW) == 0) continue;
+    TO->KEY[n++] = static_cast<std::uint64_t>(order_bits(X[t.TV(j)])) << 32 |
+                   static_cast<std::uint32_t>(j);
+  }
+  std::sort(TO->KEY, TO->KEY + n);
+  common::map_in(TO->TERMX, n);
+  common::map_in(TO->TERMW, n + 1L);
+  TO->TERMW[0] = 0;
+  for (int i = 0; i < n; ++i) {
+    const int j = static_cast<int>(TO->KEY[i] & 0xffffffffu);
+    TO->TERMX[i] = X[t.TV(j)];
+    TO->TERMW[i + 1] = TO->TERMW[i] + term_weight(t.TW(j), TROW);
+  }
+  NTO = n;
+  return true;
+}
+
+// Tree 0 over the edges that can meet the ray of a query of the window (the strips'
+// edges), with the terms in order; true once built. MAXPLAIN as PARITY_TREE_BUILD's.
+bool build_parity_tree(const float* X, const float* Y, double MAXPLAIN) {
+  PARITY_TREE_CLEAR();
+  each_relevant([&](int k) {
+    if (parity_relevant(X, Y, k)) PARITY_TREE_ADD(k);
+  });
+  if (PARITY_TREE_BUILD(X, Y, MAXPLAIN) && order_terms(X)) return true;
+  PARITY_TREE_CLEAR();
+  return false;
+}
+
 bool parity_tree_first(const float* X, const float* Y) {
   common::BoundIndex& ix = common::BINDEX;
   ix.NS = 0;
@@ -462,7 +555,11 @@ bool parity_tree_first(const float* X, const float* Y) {
     if (parity_relevant(X, Y, k)) PARITY_TREE_ADD(k);
   });
   // Edges that cross many others would leave long plain lists: the strips then.
-  if (PARITY_TREE_CROWDED(X, ix.SXLO, ix.SXHI) && PARITY_TREE_BUILD(X, Y, 0.125)) return true;
+  if (PARITY_TREE_CROWDED(X, ix.SXLO, ix.SXHI) && PARITY_TREE_BUILD(X, Y, 0.125) &&
+      order_terms(X)) {
+    XTREE = 1;
+    return true;
+  }
   PARITY_TREE_CLEAR();
   return false;
 }
@@ -640,6 +737,66 @@ void build_cells(const float* X, const float* Y, CellEdges e) {
 
 }  // namespace
 
+// About what building a tree over the index's edges costs, in edge tests: a few times
+// the edges times the depth of a tree over them.
+double TREE_COST() {
+  const double n = std::max(1, common::BINDEX.NE);
+  return 8.0 * n * std::log2(n + 1.0);
+}
+
+bool PARITY_TREE_ON_DEMAND(long COST) {
+  if (XTREE == 0 && COST > 0) {
+    XDEBT += static_cast<double>(COST);
+    if (XDEBT < TREE_COST()) return false;
+  }
+  if (XTREE == 0) {
+    const common::BoundSet& b = common::BOUNDSET;
+    XTREE = build_parity_tree(b.XB.at(1), b.YB.at(1), 0.125) ? 1 : -1;
+  }
+  return XTREE == 1;
+}
+
+int TREE_PARITY_COUNT(float XP, float YP) {
+  const common::BoundSet& b = common::BOUNDSET;
+  int count = PARITY_TREE_COUNT(XP, YP, b.XB.at(1), b.YB.at(1));
+  if (NTO > 0) {
+    count += TO->TERMW[std::lower_bound(TO->TERMX, TO->TERMX + NTO, XP) - TO->TERMX];
+  }
+  return count;
+}
+
+bool CROSS_TREES_ON_DEMAND(long COST, double& M) {
+  M = CMARGIN;
+  if (CTREES == 0 && COST > 0) {
+    CDEBT += static_cast<double>(COST);
+    if (CDEBT < TREE_COST()) return false;
+  }
+  if (CTREES == 0) {
+    CTREES = -1;
+    if (!PARITY_TREE_ON_DEMAND(0)) return false;
+    const common::BoundSet& b = common::BOUNDSET;
+    const float* X = b.XB.at(1);
+    const float* Y = b.YB.at(1);
+    PARITY_TREE_CLEAR(1);
+    END_INDEX_CLEAR();
+    double ax = 0.0, ay = 0.0;
+    each_relevant([&](int k) {
+      if (!cell_relevant(X, Y, k)) return;
+      END_INDEX_ADD(k);
+      if (Y[k] != Y[k + 1]) PARITY_TREE_ADD(k, 1);
+      ax = std::max({ax, static_cast<double>(std::fabs(X[k])), static_cast<double>(std::fabs(X[k + 1]))});
+      ay = std::max({ay, static_cast<double>(std::fabs(Y[k])), static_cast<double>(std::fabs(Y[k + 1]))});
+    });
+    // Tree 1 orders the edges by x over height: the coordinates swapped.
+    if (END_INDEX_BUILD(X, Y) && PARITY_TREE_BUILD(Y, X, 0.125, 1)) {
+      CMARGIN = 64.0 * ULP * (2.0 * ax + 2.0 * ay) + 1.0e-30;
+      CTREES = std::isfinite(CMARGIN) ? 1 : -1;
+    }
+  }
+  M = CMARGIN;
+  return CTREES == 1;
+}
+
 void DROP_BOUNDARY_INDEX() { common::BINDEX.VALID = 0; }
 
 bool BOUNDARY_INDEXED() { return INDEX_MATCHES(); }
@@ -679,7 +836,11 @@ void build(double WX0, double WX1, double WY0, double WY1, int COL, int ROW) {
   ix.ATERMS = 0;
   TCOL = -1;
   NTERM = 0;
+  XTREE = CTREES = 0;
+  XDEBT = CDEBT = 0.0;
   PARITY_TREE_CLEAR();
+  PARITY_TREE_CLEAR(1);
+  END_INDEX_CLEAR();
   const bool binned = bins_fit(COL, ROW);
   // A build without the lists of the sheets may be a change of the lines: drop them.
   if (!binned) common::BBINS.VALID = 0;
@@ -782,8 +943,7 @@ void build(double WX0, double WX1, double WY0, double WY1, int COL, int ROW) {
   // Every edge is visited when too many were gathered.
   if (RELN < 0) cells = CellEdges{};
   build_cells(X, Y, cells);
-  // The terms of the edges above the window are kept by strip: no tree with them.
-  if (TCOL >= 0 || !parity_tree_first(X, Y)) build_strips(X, Y, gylo, gyhi);
+  if (!parity_tree_first(X, Y)) build_strips(X, Y, gylo, gyhi);
 
   // The vertices that every query compares: those nearest the axes, which any shift of
   // all vertices that changes a vertex at all changes first (with column lists, those

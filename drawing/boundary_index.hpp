@@ -83,4 +83,22 @@ inline bool INDEX_MATCHES() {
   return true;
 }
 
+// The trees of the index, built when the queries need them: a query whose bucket of the
+// strips or whose cells list more than a few edges offers its count of edges (COST); once
+// such counts add up to about what a tree costs to build, the tree is built, and from
+// then on those queries go through it. So the edges tested in long lists before the build
+// cost no more than the build. COST 0 asks for the tree at once.
+//
+// Tree 0 of the parity test over the strips' edges (drawing/parity_tree.hpp); true when
+// built. TREE_PARITY_COUNT then gives the parity count of a point of the window through
+// it, the edges left out for lying wholly above the window included.
+bool PARITY_TREE_ON_DEMAND(long COST);
+int TREE_PARITY_COUNT(float XP, float YP);
+
+// Tree 0, tree 1 (x over height) and the index of the ends (drawing/end_index.hpp) over
+// the edges that can cross a segment of the window; true when built, with M the crossing
+// margin of every such edge: a computed crossing point lies within M, in each coordinate,
+// of a point of its edge.
+bool CROSS_TREES_ON_DEMAND(long COST, double& M);
+
 }  // namespace drawing

@@ -49,11 +49,6 @@ constexpr double CROWDED_ENDS = 128.0;
 // reaches them: most of a crowded tree's deep nodes are never reached.
 constexpr int EAGER = 1 << 10;
 
-int NK = 0;       // edges added
-bool FULL = false;
-bool READY = false;
-int NLEAF = 0;    // leaves: leaf j is XV(j) < x <= XV(j + 1)
-int P = 1;        // the leaves' place in the heap: node P + j is leaf j
 // The tree's arrays, mapped at the first use (see STORE): address space only until
 // touched, and apart from the program's static data, which a leak checker reads whole at
 // every exit.
@@ -80,18 +75,38 @@ struct Store {
   std::uint64_t TS[MAXK], TM[MAXK];
   int RUN[MAXK];  // where the runs of keys start, while they are merged
 };
+// A tree: its edges, leaves and store. Tree 0 orders the edges by height over x, tree 1
+// (built with the coordinates swapped) by x over height.
+struct Tree {
+  int NK = 0;  // edges added
+  bool FULL = false;
+  bool READY = false;
+  int NLEAF = 0;  // leaves: leaf j is XV(j) < x <= XV(j + 1)
+  int P = 1;      // the leaves' place in the heap: node P + j is leaf j
+  Store* S = nullptr;
+};
+Tree TREES[2];
+// The tree the routines work on, set by each entry point.
+Tree* T = &TREES[0];
 Store* S = nullptr;
+
+void use(int t) {
+  T = &TREES[t == 1 ? 1 : 0];
+  S = T->S;
+}
 
 using common::map_in;
 
-// The store, mapped zero-filled at the first call and kept for the run; null when the
-// system refuses the mapping (no tree is then built: the strips serve).
+// The store of the tree in use, mapped zero-filled at the first call and kept for the
+// run; null when the system refuses the mapping (no tree is then built: the strips or the
+// cells serve).
 Store* STORE() {
-  if (S == nullptr) {
+  if (T->S == nullptr) {
     void* p = mmap(nullptr, sizeof(Store), PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p != MAP_FAILED) S = new (p) Store;
+    if (p != MAP_FAILED) T->S = new (p) Store;
   }
+  S = T->S;
   return S;
 }
 
@@ -113,16 +128,16 @@ std::uint32_t order_bits(float v) {
 // The x-range of node n, which holds at least one leaf.
 void node_range(int n, float& xl, float& xr) {
   const int shift = 31 - __builtin_clz(static_cast<unsigned>(n));
-  const int span = P >> shift;
+  const int span = T->P >> shift;
   const int lo = (n - (1 << shift)) * span;
   xl = S->XV[lo];
-  xr = S->XV[std::min(lo + span, NLEAF)];
+  xr = S->XV[std::min(lo + span, T->NLEAF)];
 }
 
 // Calls f(n) for every node of leaves a .. b - 1's canonical cover.
 template <class F>
 void each_cover(int a, int b, F&& f) {
-  for (int l = a + P, r = b + P; l < r; l >>= 1, r >>= 1) {
+  for (int l = a + T->P, r = b + T->P; l < r; l >>= 1, r >>= 1) {
     if (l & 1) f(l++);
     if (r & 1) f(--r);
   }
@@ -229,31 +244,37 @@ void order_node(int n, const float* X, const float* Y) {
 
 }  // namespace
 
-void PARITY_TREE_CLEAR() {
-  NK = 0;
-  FULL = false;
-  READY = false;
+void PARITY_TREE_CLEAR(int t) {
+  use(t);
+  T->NK = 0;
+  T->FULL = false;
+  T->READY = false;
 }
 
-bool PARITY_TREE_ADD(int k) {
-  if (NK >= MAXK || STORE() == nullptr) {
-    FULL = true;
+bool PARITY_TREE_ADD(int k, int t) {
+  use(t);
+  if (T->NK >= MAXK || STORE() == nullptr) {
+    T->FULL = true;
     return false;
   }
-  S->KE[NK++] = k;
+  S->KE[T->NK++] = k;
   return true;
 }
 
-bool PARITY_TREE_READY() { return READY; }
+bool PARITY_TREE_READY(int t) {
+  use(t);
+  return T->READY;
+}
 
 bool PARITY_TREE_CROWDED(const float* X, double LO, double HI) {
+  use(0);
   constexpr int MAXBIN = 1 << 16;
   static int bins[MAXBIN];
-  if (FULL || NK == 0 || !(LO < HI)) return false;
-  const int N = std::clamp(NK / 2, 1, MAXBIN);
+  if (T->FULL || T->NK == 0 || !(LO < HI)) return false;
+  const int N = std::clamp(T->NK / 2, 1, MAXBIN);
   const double inv = N / (HI - LO);
   for (int i = 0; i < N; ++i) bins[i] = 0;
-  for (int i = 0; i < NK; ++i) {
+  for (int i = 0; i < T->NK; ++i) {
     for (int v = S->KE[i]; v <= S->KE[i] + 1; ++v) {
       const double q = (X[v] - LO) * inv;
       ++bins[q > 0.0 ? (q < N - 1 ? static_cast<int>(q) : N - 1) : 0];
@@ -261,45 +282,46 @@ bool PARITY_TREE_CROWDED(const float* X, double LO, double HI) {
   }
   double sum2 = 0.0;
   for (int i = 0; i < N; ++i) sum2 += static_cast<double>(bins[i]) * bins[i];
-  return sum2 > CROWDED_ENDS * 2.0 * NK;
+  return sum2 > CROWDED_ENDS * 2.0 * T->NK;
 }
 
-bool PARITY_TREE_BUILD(const float* X, const float* Y, double MAXPLAIN) {
-  READY = false;
-  if (FULL || NK == 0) return false;
+bool PARITY_TREE_BUILD(const float* X, const float* Y, double MAXPLAIN, int t) {
+  use(t);
+  T->READY = false;
+  if (T->FULL || T->NK == 0) return false;
   // The distinct x-values of the edges' ends.
-  map_in(S->XV, 2L * NK);
+  map_in(S->XV, 2L * T->NK);
   int nv = 0;
-  for (int i = 0; i < NK; ++i) {
+  for (int i = 0; i < T->NK; ++i) {
     S->XV[nv++] = X[S->KE[i]];
     S->XV[nv++] = X[S->KE[i] + 1];
   }
   std::sort(S->XV, S->XV + nv);
   nv = static_cast<int>(std::unique(S->XV, S->XV + nv) - S->XV);
-  NLEAF = nv - 1;
-  if (NLEAF < 1 || NLEAF > MAXLEAF) return false;
-  P = 1;
-  while (P < NLEAF) P <<= 1;
+  T->NLEAF = nv - 1;
+  if (T->NLEAF < 1 || T->NLEAF > MAXLEAF) return false;
+  T->P = 1;
+  while (T->P < T->NLEAF) T->P <<= 1;
   // Per edge its slope, margin and leaves; entries per node, counted then filled in the
   // order of the edges added.
-  map_in(S->SLOPE, NK);
-  map_in(S->MARGIN, NK);
-  map_in(S->LA, NK);
-  map_in(S->LB, NK);
-  map_in(S->FIRST, 2L * P + 1);
-  map_in(S->NORD, 2L * P);
-  map_in(S->BAND, 2L * P);
-  for (int n = 0; n <= 2 * P; ++n) S->FIRST[n] = 0;
+  map_in(S->SLOPE, T->NK);
+  map_in(S->MARGIN, T->NK);
+  map_in(S->LA, T->NK);
+  map_in(S->LB, T->NK);
+  map_in(S->FIRST, 2L * T->P + 1);
+  map_in(S->NORD, 2L * T->P);
+  map_in(S->BAND, 2L * T->P);
+  for (int n = 0; n <= 2 * T->P; ++n) S->FIRST[n] = 0;
   long total = 0;
-  for (int i = 0; i < NK; ++i) {
+  for (int i = 0; i < T->NK; ++i) {
     const int k = S->KE[i];
     const float x1 = X[k], y1 = Y[k], x2 = X[k + 1], y2 = Y[k + 1];
     S->SLOPE[i] = judged_by_height(x1, y1, x2, y2)
                    ? (static_cast<double>(y2) - y1) / (static_cast<double>(x2) - x1)
                    : NAN;
     S->MARGIN[i] = parity_margin(x1, y1, x2, y2);
-    S->LA[i] = static_cast<int>(std::lower_bound(S->XV, S->XV + NLEAF + 1, std::min(x1, x2)) - S->XV);
-    S->LB[i] = static_cast<int>(std::lower_bound(S->XV, S->XV + NLEAF + 1, std::max(x1, x2)) - S->XV);
+    S->LA[i] = static_cast<int>(std::lower_bound(S->XV, S->XV + T->NLEAF + 1, std::min(x1, x2)) - S->XV);
+    S->LB[i] = static_cast<int>(std::lower_bound(S->XV, S->XV + T->NLEAF + 1, std::max(x1, x2)) - S->XV);
     each_cover(S->LA[i], S->LB[i], [&](int n) {
       ++S->FIRST[n + 1];
       ++total;
@@ -309,14 +331,14 @@ bool PARITY_TREE_BUILD(const float* X, const float* Y, double MAXPLAIN) {
   map_in(S->ENT, total);
   map_in(S->KA, total);
   map_in(S->KB, total);
-  for (int n = 1; n <= 2 * P; ++n) S->FIRST[n] += S->FIRST[n - 1];
-  for (int i = 0; i < NK; ++i) each_cover(S->LA[i], S->LB[i], [&](int n) { S->ENT[S->FIRST[n]++] = i; });
-  for (int n = 2 * P; n >= 1; --n) S->FIRST[n] = S->FIRST[n - 1];
+  for (int n = 1; n <= 2 * T->P; ++n) S->FIRST[n] += S->FIRST[n - 1];
+  for (int i = 0; i < T->NK; ++i) each_cover(S->LA[i], S->LB[i], [&](int n) { S->ENT[S->FIRST[n]++] = i; });
+  for (int n = 2 * T->P; n >= 1; --n) S->FIRST[n] = S->FIRST[n - 1];
   S->FIRST[0] = 0;
   // The top nodes are ordered now, and judge whether the order holds; the others wait for
   // a query.
   long ordered = 0, judged = 0;
-  for (int n = 1; n < 2 * P; ++n) {
+  for (int n = 1; n < 2 * T->P; ++n) {
     if (n < EAGER) {
       order_node(n, X, Y);
       ordered += S->NORD[n];
@@ -326,17 +348,18 @@ bool PARITY_TREE_BUILD(const float* X, const float* Y, double MAXPLAIN) {
     }
   }
   if (static_cast<double>(judged - ordered) > MAXPLAIN * static_cast<double>(judged)) return false;
-  READY = true;
+  T->READY = true;
   return true;
 }
 
 int PARITY_TREE_COUNT(float XP, float YP, const float* X, const float* Y) {
+  use(0);
   // The leaf j with XV(j) < XP <= XV(j + 1); none when XP lies outside every edge.
-  const int i = static_cast<int>(std::lower_bound(S->XV, S->XV + NLEAF + 1, XP) - S->XV);
-  if (i == 0 || i > NLEAF) return 0;
+  const int i = static_cast<int>(std::lower_bound(S->XV, S->XV + T->NLEAF + 1, XP) - S->XV);
+  if (i == 0 || i > T->NLEAF) return 0;
   int count = 0;
   const double y = YP;
-  for (int n = P + i - 1; n >= 1; n >>= 1) {
+  for (int n = T->P + i - 1; n >= 1; n >>= 1) {
     const int f = S->FIRST[n], e = S->FIRST[n + 1];
     if (f == e) continue;
     if (S->NORD[n] < 0) order_node(n, X, Y);
@@ -376,6 +399,47 @@ int PARITY_TREE_COUNT(float XP, float YP, const float* X, const float* Y) {
     }
   }
   return count;
+}
+
+bool PARITY_TREE_BAND(int t, double C, double LO, double HI, const float* X, const float* Y,
+                      bool (*VISIT)(void*, int), void* CTX) {
+  use(t);
+  if (!T->READY) return false;
+  const int i = static_cast<int>(std::lower_bound(S->XV, S->XV + T->NLEAF + 1, C) - S->XV);
+  if (i == 0 || i > T->NLEAF) return false;
+  for (int n = T->P + i - 1; n >= 1; n >>= 1) {
+    const int f = S->FIRST[n], e = S->FIRST[n + 1];
+    if (f == e) continue;
+    if (S->NORD[n] < 0) order_node(n, X, Y);
+    const int no = S->NORD[n];
+    if (no > 0) {
+      float xl, xr;
+      node_range(n, xl, xr);
+      const double tt = (C - xl) / (static_cast<double>(xr) - xl);
+      const double c = 1.0 - tt;
+      const double lo = LO - S->BAND[n], hi = HI + S->BAND[n];
+      const float* A = S->KA + f;
+      const float* B = S->KB + f;
+      auto key = [&](int j) { return c * A[j] + tt * B[j]; };
+      int p = 0;
+      for (int w = no; w > 0;) {
+        const int h = w / 2;
+        if (key(p + h) >= lo) {
+          w = h;
+        } else {
+          p += h + 1;
+          w -= h + 1;
+        }
+      }
+      for (int j = p; j < no && !(key(j) > hi); ++j) {
+        if (VISIT(CTX, S->ENT[f + j])) return true;
+      }
+    }
+    for (int j = f + no; j < e; ++j) {
+      if (VISIT(CTX, S->ENT[j])) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace drawing

@@ -13,6 +13,11 @@
 // values are too large to be judged by height, are tested exactly by every query of
 // their nodes. The counts are those of the walk over every edge, to the unit.
 //
+// The same tree serves the segment tests: the edges spanning a vertical line x = C whose
+// heights there lie in a range are a run of each ordered list on the way to C's leaf
+// (PARITY_TREE_BAND). A second tree (t = 1), built with the coordinates swapped, does the
+// same for horizontal lines.
+//
 // Storage is fixed; no query allocates.
 #pragma once
 
@@ -33,8 +38,9 @@ inline int parity_edge(float XP, float YP, float bx1, float by1, float bx2, floa
 // Starts a tree: forgets the last one. Edges are then added by the number of their first
 // vertex (from 0) in X and Y; false once the tree's storage is full (the tree is then
 // not built).
-void PARITY_TREE_CLEAR();
-bool PARITY_TREE_ADD(int k);
+// t: the tree (0, or 1 for the second).
+void PARITY_TREE_CLEAR(int t = 0);
+bool PARITY_TREE_ADD(int k, int t = 0);
 
 // True when the ends of the edges added crowd into a few places of the x-range LO .. HI,
 // so that any division of it into strips of about four ends each would leave a query
@@ -46,13 +52,21 @@ bool PARITY_TREE_CROWDED(const float* X, double LO, double HI);
 // than the share MAXPLAIN of the entries of its top levels cross others too much to be
 // kept in order (such entries are tested by every query below them). The deeper nodes
 // are ordered when a query first reaches them.
-bool PARITY_TREE_BUILD(const float* X, const float* Y, double MAXPLAIN = 1.0);
+bool PARITY_TREE_BUILD(const float* X, const float* Y, double MAXPLAIN = 1.0, int t = 0);
 
 // True while a tree is built.
-bool PARITY_TREE_READY();
+bool PARITY_TREE_READY(int t = 0);
 
 // The sum of parity_edge over the tree's edges for the point, with the vertices as they
 // were at the build.
 int PARITY_TREE_COUNT(float XP, float YP, const float* X, const float* Y);
+
+// Calls VISIT(CTX, k) for every edge k of tree t (built, with the same X and Y) whose
+// x-range holds C (half-open, as the parity rule takes it: min < C <= max) and whose
+// exact height at C lies from LO to HI, and for some others (those whose height there
+// lies within a few units of rounding of that range, and those not kept in order), maybe
+// more than once; stops and returns true as soon as VISIT does.
+bool PARITY_TREE_BAND(int t, double C, double LO, double HI, const float* X, const float* Y,
+                      bool (*VISIT)(void*, int), void* CTX);
 
 }  // namespace drawing

@@ -16,6 +16,7 @@
 #include "boundary_fixture.hpp"
 #include "common/areas.hpp"
 #include "drawing/boundary_geometry.hpp"
+#include "drawing/parity_tree.hpp"
 
 namespace {
 
@@ -471,6 +472,107 @@ TEST_F(BoundaryIndex, ListsOfShiftedSheets) {
     drawing::INDEX_BOUNDARY(-pad, wx + pad, -pad, wy + pad, 0, 0);
     ASSERT_TRUE(drawing::BOUNDARY_INDEXED());
     for (int q = 0; q < 200; ++q) ASSERT_NO_FATAL_FAILURE(expect_point(u(gen), u(gen)));
+  }
+}
+
+// Long edges that crowd every bucket of the strips and cells on turned and shifted
+// sheets: a comb turned by 30 and 45 degrees and a star of long spikes, far from the
+// origin, listed for a grid of 3 x 2 sheets, each sheet shifting the lines and building
+// its index from its cell's edges. The queries whose lists are long go through the trees
+// (both are built on some sheet); every answer, at points, along the sides of a grid of
+// small cells as the boundary cell flags test them, and for short and long segments, is
+// the walk's.
+TEST_F(BoundaryIndex, LongEdgesOnTurnedAndShiftedSheetsThroughTheTrees) {
+  const float off = 2.0e3f;
+  const int NCOL = 3, NROW = 2;
+  const float wx = 4.0f, wy = 5.0f;
+  const double pad = 0.8;
+  for (int shape = 0; shape < 3; ++shape) {
+    SCOPED_TRACE(shape);
+    Line line;
+    if (shape < 2) {
+      const double a = (shape == 0 ? 30.0 : 45.0) * 3.141592653589793 / 180.0;
+      auto put = [&](double x, double y) {
+        line.push_back({static_cast<float>(off + 6.0 + std::cos(a) * (x - 6.0) - std::sin(a) * (y - 5.0)),
+                        static_cast<float>(off + 5.0 + std::sin(a) * (x - 6.0) + std::cos(a) * (y - 5.0))});
+      };
+      const int nt = 150;
+      for (int k = 0; k < nt; ++k) {
+        const double y = -1.0 + 12.0 * k / nt, w = 6.0 / nt;
+        put(-1.0, y);
+        put(13.0, y);
+        put(13.0, y + w);
+        put(-1.0, y + w);
+      }
+      put(-1.5, 11.0);
+      put(-1.5, -1.0);
+    } else {
+      for (int k = 0; k < 800; ++k) {
+        const double a = 6.283185307179586 * k / 800, r = k % 2 ? 7.0 : 0.01;
+        line.push_back({static_cast<float>(off + 6.0 + r * std::cos(a)),
+                        static_cast<float>(off + 5.0 + r * std::sin(a))});
+      }
+    }
+    line.push_back(line.front());
+    set_boundary({line});
+    common::BoundSet& b = BOUNDSET;
+    const int NV = b.NBP(1);
+    double XLO[NCOL], XHI[NCOL], YLO[NROW], YHI[NROW], CX = 0.0, CY = 0.0;
+    auto shift_of = [&](int n, float w) { return off + static_cast<float>(n) * w; };
+    for (int c = 0; c < NCOL; ++c) {
+      XLO[c] = -pad + shift_of(c, wx);
+      XHI[c] = wx + pad + shift_of(c, wx);
+      CX = std::max(CX, std::fabs(static_cast<double>(shift_of(c, wx))));
+    }
+    for (int r = 0; r < NROW; ++r) {
+      YLO[r] = -pad + shift_of(r, wy);
+      YHI[r] = wy + pad + shift_of(r, wy);
+      CY = std::max(CY, std::fabs(static_cast<double>(shift_of(r, wy))));
+    }
+    drawing::BIN_BOUNDARY_SHEETS(NCOL, XLO, XHI, CX, NROW, YLO, YHI, CY, NCOL * NROW);
+    ASSERT_EQ(common::BBINS.VALID, 1);
+    std::mt19937 gen(7u + static_cast<unsigned>(shape));
+    std::uniform_real_distribution<float> u(-0.5f, 5.5f);
+    bool parity_tree = false, cross_trees = false;
+    for (int row = 0; row < NROW; ++row) {
+      for (int col = 0; col < NCOL; ++col) {
+        const float cx = shift_of(col, wx), cy = shift_of(row, wy);
+        for (int k = 1; k <= NV; ++k) {
+          b.XB(k) -= cx;
+          b.YB(k) -= cy;
+        }
+        drawing::INDEX_BOUNDARY(-pad, wx + pad, -pad, wy + pad, col, row);
+        ASSERT_TRUE(drawing::BOUNDARY_INDEXED());
+        // The sides of a grid of cells of 0.25 over part of the sheet.
+        const int c0 = static_cast<int>(gen() % 8), r0 = static_cast<int>(gen() % 8);
+        for (int i = r0; i < r0 + 12; ++i) {
+          for (int j = c0; j < c0 + 12; ++j) {
+            const float x0 = static_cast<float>(j) * 0.25f, y0 = static_cast<float>(i) * 0.25f;
+            const float x1 = x0 + 0.25f, y1 = y0 + 0.25f;
+            ASSERT_NO_FATAL_FAILURE(expect_point(x0, y0));
+            ASSERT_NO_FATAL_FAILURE(expect_segment(x0, y0, x1, y0));
+            ASSERT_NO_FATAL_FAILURE(expect_segment(x1, y0, x1, y1));
+          }
+        }
+        for (int q = 0; q < 150; ++q) {
+          const float x = u(gen), y = u(gen);
+          ASSERT_NO_FATAL_FAILURE(expect_point(x, y));
+          ASSERT_NO_FATAL_FAILURE(expect_segment(x, y, x + 0.03f * (u(gen) - 2.5f), y + 0.03f * (u(gen) - 2.5f)));
+          if (q % 10 == 0) {
+            ASSERT_NO_FATAL_FAILURE(expect_segment(x, y, u(gen), u(gen)));
+          }
+        }
+        parity_tree = parity_tree || drawing::PARITY_TREE_READY(0);
+        cross_trees = cross_trees || drawing::PARITY_TREE_READY(1);
+        for (int k = 1; k <= NV; ++k) {
+          b.XB(k) += cx;
+          b.YB(k) += cy;
+        }
+        drawing::DROP_BOUNDARY_INDEX();
+      }
+    }
+    EXPECT_TRUE(parity_tree);
+    EXPECT_TRUE(cross_trees);
   }
 }
 

@@ -5,6 +5,7 @@
 // judged by height; and the boundary routines answer through it as the walks do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -15,6 +16,7 @@
 #include "boundary_fixture.hpp"
 #include "common/areas.hpp"
 #include "drawing/boundary_geometry.hpp"
+#include "drawing/end_index.hpp"
 #include "drawing/parity_tree.hpp"
 
 namespace {
@@ -186,6 +188,82 @@ TEST(ParityTree, ValuesTooLargeToJudgeByHeight) {
                   std::numeric_limits<float>::quiet_NaN()}) {
     EXPECT_EQ(drawing::PARITY_TREE_COUNT(0.5f, y, e.X.data(), e.Y.data()), walk_count(e, 0.5f, y))
         << y;
+  }
+}
+
+// The reports of the band query (tree 0, and tree 1 with the coordinates swapped) and of
+// the ends' index hold every edge that the exact geometry puts there: for the band, every
+// edge whose x-range holds C (half-open) and whose height at C, in long double, lies in
+// the range; for the box, every edge with an end in it. Stars, combs and crossing walks,
+// the values of C and of the ranges' bounds on vertices and between them.
+struct Reported {
+  std::vector<char> seen;
+  static bool mark(void* ctx, int k) {
+    static_cast<Reported*>(ctx)->seen.at(static_cast<std::size_t>(k)) = 1;
+    return false;
+  }
+};
+
+void expect_band_and_box_reports(const Edges& e, unsigned seed) {
+  for (int t = 0; t < 2; ++t) {
+    const std::vector<float>& X = t == 0 ? e.X : e.Y;
+    const std::vector<float>& Y = t == 0 ? e.Y : e.X;
+    drawing::PARITY_TREE_CLEAR(t);
+    for (int k : e.K) ASSERT_TRUE(drawing::PARITY_TREE_ADD(k, t));
+    ASSERT_TRUE(drawing::PARITY_TREE_BUILD(X.data(), Y.data(), 1.0, t));
+  }
+  drawing::END_INDEX_CLEAR();
+  for (int k : e.K) ASSERT_TRUE(drawing::END_INDEX_ADD(k));
+  ASSERT_TRUE(drawing::END_INDEX_BUILD(e.X.data(), e.Y.data()));
+  std::mt19937 gen(seed);
+  const auto pts = probes(e, seed);
+  std::uniform_int_distribution<std::size_t> pick(0, pts.size() - 1);
+  for (int q = 0; q < 600; ++q) {
+    const auto [xa, ya] = pts[pick(gen)];
+    const auto [xb, yb] = pts[pick(gen)];
+    const double x0 = std::min(xa, xb), y0 = std::min(ya, yb);
+    // Mostly narrow boxes, as the segment tests' are.
+    const double x1 = q % 3 ? x0 + (std::max(xa, xb) - x0) * 0.01 : std::max(xa, xb);
+    const double y1 = q % 3 ? y0 + (std::max(ya, yb) - y0) * 0.01 : std::max(ya, yb);
+    for (int t = 0; t < 2; ++t) {
+      const std::vector<float>& X = t == 0 ? e.X : e.Y;
+      const std::vector<float>& Y = t == 0 ? e.Y : e.X;
+      const double C = t == 0 ? x0 : y0, LO = t == 0 ? y0 : x0, HI = t == 0 ? y1 : x1;
+      Reported r{std::vector<char>(X.size(), 0)};
+      EXPECT_FALSE(drawing::PARITY_TREE_BAND(t, C, LO, HI, X.data(), Y.data(), Reported::mark, &r));
+      for (int k : e.K) {
+        const long double a = X[k], b = X[k + 1], ha = Y[k], hb = Y[k + 1];
+        if (!(std::min(a, b) < C && C <= std::max(a, b))) continue;
+        const long double h = ha + (C - a) * (hb - ha) / (b - a);
+        if (h >= LO && h <= HI) {
+          ASSERT_TRUE(r.seen[k]) << "tree " << t << " edge " << k << " at " << C << " in " << LO
+                                 << " .. " << HI;
+        }
+      }
+    }
+    Reported r{std::vector<char>(e.X.size(), 0)};
+    EXPECT_FALSE(drawing::END_INDEX_BOX(x0, x1, y0, y1, Reported::mark, &r));
+    for (int k : e.K) {
+      for (int v = k; v <= k + 1; ++v) {
+        if (e.X[v] >= x0 && e.X[v] <= x1 && e.Y[v] >= y0 && e.Y[v] <= y1) {
+          ASSERT_TRUE(r.seen[k]) << "edge " << k << " end " << v;
+        }
+      }
+    }
+  }
+}
+
+TEST(ParityTree, BandsAndBoxesReportEveryEdgeThere) {
+  std::mt19937 gen(99u);
+  std::vector<Edges> sets(4);
+  sets[0].add(star(1500, 5.0, 0.01, 6.0));
+  sets[1].add(comb(300, 1.0f));
+  for (int l = 0; l < 4; ++l) sets[2].add(lattice_walk(gen, 120));
+  sets[3].add(star(600, 1000.0, 1e-4, 50.0));
+  sets[3].add({{3.0f, 3.0f}});
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NO_FATAL_FAILURE(expect_band_and_box_reports(sets[i], 5u + static_cast<unsigned>(i)));
   }
 }
 

@@ -138,4 +138,66 @@ TEST(BoundaryRun, CrowdedSpikesAsByTheWalksWithAndWithoutRoomForTheTree) {
 #endif
 }
 
+// Long edges on turned maps and several sheets, where the lists of the strips and cells
+// are long and the queries go through the trees: a comb on a map turned by 45 degrees on
+// 2 x 2 sheets, the same comb drawn turned by 30 degrees in the data on 2 x 1 sheets, and a
+// star of long spikes on 3 x 3 sheets. The same bytes as the walks.
+TEST(BoundaryRun, LongEdgesOnTurnedMapsAndSeveralSheetsAsByTheWalks) {
+  struct Case {
+    const char* angle;
+    double turn;  // of the outline in the data, degrees
+    bool comb;
+    const char* sheets;
+    const char* names;
+  };
+  for (const Case& c : {Case{"45.0 1 1", 0.0, true, "2 2", "'s1.scr' 's2.scr' 's3.scr' 's4.scr'"},
+                        Case{"0.0 1 1", 30.0, true, "2 1", "'s1.scr' 's2.scr'"},
+                        Case{"0.0 1 1", 0.0, false, "3 3",
+                             "'s1.scr' 's2.scr' 's3.scr' 's4.scr' 's5.scr' 's6.scr' 's7.scr' "
+                             "'s8.scr' 's9.scr'"}}) {
+    SCOPED_TRACE(c.sheets);
+    e2e::MapPar par;
+    par.angle_iorg_igrid = c.angle;
+    par.radius = "skipped\n0\n-8";
+    par.sheets = c.sheets;
+    par.names = c.names;
+    par.nsect = "40";
+    par.levels = "0 100 5";
+    par.tick = "2.5";
+    e2e::MapData data;
+    data.points += "5 5 5 75\n";
+    data.bounds = "1\n1 0\n";
+    const double a = c.turn * 3.141592653589793 / 180.0;
+    auto put = [&](double x, double y) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.6g %.6g\n", 5.0 + std::cos(a) * (x - 5.0) - std::sin(a) * (y - 5.0),
+                    5.0 + std::sin(a) * (x - 5.0) + std::cos(a) * (y - 5.0));
+      data.bounds += buf;
+    };
+    if (c.comb) {
+      const int nt = 400;
+      for (int k = 0; k < nt; ++k) {
+        const double y = -1.0 + 12.0 * k / nt, w = 6.0 / nt;
+        put(-1.0, y);
+        put(11.0, y);
+        put(11.0, y + w);
+        put(-1.0, y + w);
+      }
+      put(-1.5, 11.0);
+      put(-1.5, -1.0);
+    } else {
+      const int n = 2000;
+      for (int k = 0; k < n; ++k) {
+        const double t = 2.0 * 3.141592653589793 * k / n, r = k % 2 ? 6.0 : 0.01;
+        put(5.0 + r * std::cos(t), 5.0 + r * std::sin(t));
+      }
+    }
+    data.bounds += "9999 9999\n0\n";
+    std::vector<std::string> outputs{"PLOT.DAT"};
+    const int sheets = (c.sheets[0] - '0') * (c.sheets[2] - '0');
+    for (int k = 1; k <= sheets; ++k) outputs.push_back("s" + std::to_string(k) + ".scr");
+    expect_same_as_walks([&](const RunDir& d) { e2e::write_map(d, par, data); }, outputs);
+  }
+}
+
 }  // namespace

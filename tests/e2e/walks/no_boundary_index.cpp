@@ -4,6 +4,7 @@
 // runs compare the program's output with.
 #include "common/areas.hpp"
 #include "drawing/boundary_geometry.hpp"
+#include "drawing/boundary_index.hpp"
 
 namespace drawing {
 
@@ -16,5 +17,11 @@ void DROP_BOUNDARY_BINS() {}
 bool WINDOW_EDGES(double, double, double, double, const int*&, int&) { return false; }
 void DROP_BOUNDARY_INDEX() { common::BINDEX.VALID = 0; }
 bool BOUNDARY_INDEXED() { return false; }
+bool PARITY_TREE_ON_DEMAND(long) { return false; }
+int TREE_PARITY_COUNT(float, float) { return 0; }
+bool CROSS_TREES_ON_DEMAND(long, double& M) {
+  M = 0.0;
+  return false;
+}
 
 }  // namespace drawing
