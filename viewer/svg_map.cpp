@@ -111,10 +111,10 @@ class Out {
     std::memcpy(buf_ + n_, s.data(), s.size());
     n_ += s.size();
   }
-  // A number in at most eight significant digits.
+  // A number in at most seven significant digits (the scripts hold six).
   void num(double v) {
     char b[40];
-    auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::general, 8);
+    auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::general, 7);
     put(std::string_view(b, static_cast<size_t>(r.ptr - b)));
   }
   void flush() {
