@@ -4,6 +4,7 @@
 // on standard error and the error's number as exit status; the picture is written only
 // once every script has been read whole.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -79,9 +80,23 @@ void refuse_input_as_output(const Args& a) {
   for (const std::string& s : a.scripts) {
     struct stat i {};
     if (stat(s.c_str(), &i) == 0 && i.st_dev == o.st_dev && i.st_ino == o.st_ino) {
-      throw Failure(common::ERR_SAME_FILE, "the picture would be written over the script \"" + s + "\"",
-                    a.out);
+      throw Failure(common::ERR_SAME_FILE,
+                    "the picture would be written over the script \"" + s + "\"", a.out);
     }
+  }
+}
+
+// A picture whose writing failed is not left half-written: a regular file that the name
+// itself leads to (not through a link) is removed, one reached through a link emptied.
+// A device or pipe is left alone.
+void drop_picture(std::FILE* f, const std::string& name) {
+  struct stat opened {}, named {};
+  if (fstat(fileno(f), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+  if (lstat(name.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+      named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+    std::remove(name.c_str());
+  } else if (ftruncate(fileno(f), 0) != 0) {
+    // Nothing more can be done; the failure reported names the file.
   }
 }
 
@@ -103,22 +118,21 @@ int run(int argc, char** argv) {
   try {
     viewer::write_svg(a.scripts.data(), map, f, a.out);
   } catch (...) {
+    drop_picture(f, a.out);
     std::fclose(f);
-    std::remove(a.out.c_str());  // no half-written picture is left behind
     throw;
   }
-  if (std::fclose(f) != 0) {
-    std::remove(a.out.c_str());
-    throw Failure(common::ERR_WRITE, std::strerror(errno), a.out);
-  }
+  if (std::fclose(f) != 0) throw Failure(common::ERR_WRITE, std::strerror(errno), a.out);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A picture piped to a reader that goes away fails as a write (error 14), not by signal.
+  // A picture piped to a reader that goes away, or beyond the file-size limit, fails as a
+  // write (error 14), not by a signal.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return run(argc, argv);
   } catch (const Failure& f) {
@@ -133,7 +147,8 @@ int main(int argc, char** argv) {
     return common::ERR_INTERNAL;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: error %d: %s: %s\n", NAME, common::ERR_INTERNAL,
-                 common::error_text(common::ERR_INTERNAL), common::escape_controls(e.what()).c_str());
+                 common::error_text(common::ERR_INTERNAL),
+                 common::escape_controls(e.what()).c_str());
     return common::ERR_INTERNAL;
   }
 }

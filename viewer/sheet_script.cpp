@@ -123,7 +123,9 @@ class Reader {
       colour(rec.substr(6));
     } else if (starts(rec, "LINE ")) {
       double x = 0, y = 0;
-      if (point(rec.substr(5), x, y)) refuse("the start point of the LINE polyline", "a trailing blank");
+      if (point(rec.substr(5), x, y)) {
+        refuse("the start point of the LINE polyline", "a trailing blank");
+      }
       pen_.width = 0.0;
       sink_.begin_line(pen_, x, y);
       want_ = Want::LINE_POINT;
@@ -132,7 +134,9 @@ class Reader {
       if (pen_.width < 0.0) bad("a trace width below 0: " + quoted(rec));
       want_ = Want::TRACE_START;
     } else if (starts(rec, "TEXT ")) {
-      if (point(rec.substr(5), tx_, ty_)) refuse("the insertion point of the TEXT command", "a trailing blank");
+      if (point(rec.substr(5), tx_, ty_)) {
+        refuse("the insertion point of the TEXT command", "a trailing blank");
+      }
       want_ = Want::TEXT_HEIGHT;
     } else if (rec.empty()) {
       bad("an empty record where a command is due");
@@ -208,7 +212,9 @@ class Reader {
       rec.remove_suffix(1);
     }
     const size_t comma = rec.find(',');
-    if (comma == std::string_view::npos) bad("a point record \"x,y\" expected, found " + quoted(rec_));
+    if (comma == std::string_view::npos) {
+      bad("a point record \"x,y\" expected, found " + quoted(rec_));
+    }
     x = number(rec.substr(0, comma), "point's x");
     y = number(rec.substr(comma + 1), "point's y");
     return closing;

@@ -1,5 +1,7 @@
 #include "viewer/svg_map.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -33,8 +35,15 @@ constexpr double CHAR_WIDTH = 0.6;
 
 class ScriptFile {
  public:
+  // Each script is read twice, so it must be a regular file: a pipe would give its
+  // records to the first reading only.
   explicit ScriptFile(const std::string& name) : f_(std::fopen(name.c_str(), "rb")) {
     if (f_ == nullptr) throw Failure(common::ERR_OPEN, std::strerror(errno), name);
+    struct stat st {};
+    if (fstat(fileno(f_), &st) != 0 || !S_ISREG(st.st_mode)) {
+      std::fclose(f_);
+      throw Failure(common::ERR_READ, "not a regular file (each script is read twice)", name);
+    }
   }
   ScriptFile(const ScriptFile&) = delete;
   ScriptFile& operator=(const ScriptFile&) = delete;
@@ -151,7 +160,11 @@ class Draw : public ScriptSink {
   Draw(Out& o, double dx, double dy, const Box& pic, double hairline)
       : o_(o), dx_(dx), dy_(dy), pic_(pic), hairline_(hairline) {}
 
+  long lines() const { return lines_; }
+  long texts() const { return texts_; }
+
   void begin_line(const Pen& pen, double x, double y) override {
+    ++lines_;
     o_.put("<polyline class=\"layer-");
     o_.put(pen.layer);
     colour_attr(o_, "\" stroke=\"", pen.colour);
@@ -167,6 +180,7 @@ class Draw : public ScriptSink {
   void end_line() override { o_.put("\"/>\n"); }
   void text(const Pen& pen, double x, double y, double height, double rotation,
             std::string_view chars) override {
+    ++texts_;
     const double X = px(x), Y = py(y);
     o_.put("<text class=\"layer-");
     o_.put(pen.layer);
@@ -205,6 +219,7 @@ class Draw : public ScriptSink {
   double dx_, dy_;
   const Box& pic_;
   double hairline_;
+  long lines_ = 0, texts_ = 0;
 };
 
 }  // namespace
@@ -341,6 +356,9 @@ void write_svg(const std::string* names, const MapFigures& map, std::FILE* out,
     ScriptFile f(names[k - 1]);
     Draw d(o, s.dx, s.dy, pic, 1.0 / px_per_unit);
     read_script(f.get(), names[k - 1], d);
+    if (d.lines() != s.lines || d.texts() != s.texts) {
+      throw Failure(common::ERR_READ, "the script changed while it was drawn", names[k - 1]);
+    }
     o.put("</g>\n");
   }
   o.put("</g>\n</svg>\n");

@@ -34,7 +34,8 @@ TEST(ViewerRuns, TheExampleMapShowsEveryLineAndTextOfItsScripts) {
   count_script(d.read("sheet2.scr"), lines, texts);
   ASSERT_GT(lines, 700);
   ASSERT_EQ(texts, 1);
-  const e2e::RunResult r = d.run(SHEET_VIEWER_EXE, "", "-o map.svg --columns 2 sheet1.scr sheet2.scr");
+  const e2e::RunResult r =
+      d.run(SHEET_VIEWER_EXE, "", "-o map.svg --columns 2 sheet1.scr sheet2.scr");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::string svg = d.read("map.svg");
@@ -68,7 +69,11 @@ TEST(ViewerRuns, AScriptItCannotReadEndsTheRunWithOneLineAndNoPicture) {
        "\"good.scr\": the picture would be written over the script \"good.scr\"\n"},
       {"-o map.svg good.scr text.scr", 27,
        "SHEET_VIEWER: error 27: unusable sheet layout: file \"text.scr\": no sheet frame"},
-      {"-o map.svg --columns 0 good.scr", 2, "SHEET_VIEWER: error 2: --columns takes 1 to 54; usage: "},
+      {"-o map.svg /dev/null", 11,
+       "SHEET_VIEWER: error 11: read failed: file \"/dev/null\": not a regular file (each "
+       "script is read twice)\n"},
+      {"-o map.svg --columns 0 good.scr", 2,
+       "SHEET_VIEWER: error 2: --columns takes 1 to 54; usage: "},
       {"-o map.svg --scale 2 good.scr", 2, "SHEET_VIEWER: error 2: unknown option \"--scale\""},
       {"-o map.svg", 2, "SHEET_VIEWER: error 2: no script given; usage: "},
       {"-o '' good.scr", 15, "SHEET_VIEWER: error 15: empty file name: the picture's name (-o)\n"},
@@ -88,6 +93,39 @@ TEST(ViewerRuns, AScriptItCannotReadEndsTheRunWithOneLineAndNoPicture) {
     EXPECT_FALSE(d.exists("map.svg"));
     EXPECT_EQ(d.read("good.scr"), good);
   }
+}
+
+TEST(ViewerRuns, AFailedWriteIsReportedAndADeviceIsLeftAlone) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  RunDir d;
+  d.write("good.scr", e2e::crlf("LINE 0,0\n10,0\n10,10 \n"));
+  const e2e::RunResult r = d.run(SHEET_VIEWER_EXE, "", "-o /dev/full good.scr");
+  EXPECT_EQ(r.status, 14);
+  EXPECT_EQ(r.err.rfind("SHEET_VIEWER: error 14: write failed: file \"/dev/full\": ", 0), 0u)
+      << r.err;
+  EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+}
+
+// Beyond the file-size limit: the half-written picture is removed, or emptied when the
+// name is a link to it (the link stays).
+TEST(ViewerRuns, AHalfWrittenPictureIsNotLeftBehind) {
+  RunDir d;
+  std::string script = "LINE 0,0\n";
+  for (int k = 1; k <= 2000; ++k) script += std::to_string(k) + "," + std::to_string(k) + "\n";
+  d.write("big.scr", e2e::crlf(script + "0,0 \n"));
+  d.write("target.svg", "an earlier picture");
+  std::filesystem::create_symlink("target.svg", d.path() / "link.svg");
+  for (const char* out : {"map.svg", "link.svg"}) {
+    SCOPED_TRACE(out);
+    const std::string cmd = "cd '" + d.path().string() + "' && ulimit -f 4 && '" +
+                            SHEET_VIEWER_EXE + "' -o " + out + " big.scr 2>.stderr";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 14) << d.read(".stderr");
+  }
+  EXPECT_FALSE(d.exists("map.svg"));
+  EXPECT_TRUE(std::filesystem::is_symlink(d.path() / "link.svg"));
+  EXPECT_EQ(d.read("target.svg"), "");
 }
 
 }  // namespace
