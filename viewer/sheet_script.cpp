@@ -1,6 +1,7 @@
 #include "viewer/sheet_script.hpp"
 
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -201,6 +202,11 @@ class Reader {
       bad(std::string("a number expected for the ") + what + ": " + quoted(rec_));
     }
     if (!std::isfinite(v)) bad(std::string(what) + " is not finite: " + quoted(rec_));
+    // The scripts hold single-precision values; a larger one is no number of theirs, and
+    // sums of such values (the sheets' shifts) could overflow.
+    if (std::fabs(v) > FLT_MAX) {
+      bad(std::string(what) + " is beyond single precision: " + quoted(rec_));
+    }
     return v;
   }
 

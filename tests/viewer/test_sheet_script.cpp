@@ -98,6 +98,7 @@ const BadCase kBad[] = {
     {"LINE x,1\r\n", 13, 1, "a number expected for the point's x"},
     {"LINE 0,0\r\ninf,1 \r\n", 13, 2, "point's x is not finite"},
     {"LINE 0,0\r\n1,nan\r\n", 13, 2, "point's y is not finite"},
+    {"LINE 0,0\r\n1,.340283E+39\r\n", 13, 2, "point's y is beyond single precision"},
     {"LINE 0,0\r\n1,2  \r\n", 13, 2, "a number expected for the point's y"},
     {"LINE .1E+01,.2E+01\r\n.1E+01,.2E+01 \r\nLINE\r\n", 13, 3, "not a command"},
     {"TRACE ***********\r\n", 13, 1, "trace width is asterisks"},
