@@ -10,12 +10,12 @@ seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-3}
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON -DBUILD_TESTS=OFF
-cmake --build build-fuzz -j"$jobs" --target fuzz_list_read fuzz_contour_map fuzz_point_values
+cmake --build build-fuzz -j"$jobs" --target fuzz_list_read fuzz_contour_map fuzz_point_values fuzz_sheet_viewer
 
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 status=0
-for target in list_read contour_map point_values; do
+for target in list_read contour_map point_values sheet_viewer; do
   corpus=build-fuzz/corpus/$target
   artifacts=$PWD/build-fuzz/artifacts/$target
   mkdir -p "$corpus" "$artifacts"

@@ -47,14 +47,16 @@ class RunDir {
   bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
   std::string read(const std::string& name) const { return slurp(dir_ / name); }
 
-  // Runs `exe` in the directory with standard input from `input` (empty: /dev/null).
-  RunResult run(const std::string& exe, const std::string& input = "") const {
+  // Runs `exe` in the directory with standard input from `input` (empty: /dev/null);
+  // `args`, quoted as the shell needs, follow the program's name.
+  RunResult run(const std::string& exe, const std::string& input = "",
+                const std::string& args = "") const {
     std::string in = "/dev/null";
     if (!input.empty()) {
       write(".stdin", input);
       in = ".stdin";
     }
-    std::string cmd = "cd '" + dir_.string() + "' && '" + exe + "' < " + in +
+    std::string cmd = "cd '" + dir_.string() + "' && '" + exe + "' " + args + " < " + in +
                       " > .stdout 2> .stderr";
     int rc = std::system(cmd.c_str());
     RunResult r;
