@@ -27,12 +27,12 @@ const char* error_text(int number) {
   }
 }
 
-std::string escape_controls(std::string_view text) {
+std::string escape_unprintable(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char ch : text) {
     unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c != 0x7F) {
+    if (c >= 0x20 && c < 0x7F) {
       out.push_back(ch);
     } else if (c == '\t') {
       out += "\\t";
@@ -49,14 +49,15 @@ std::string escape_controls(std::string_view text) {
   return out;
 }
 
-// The message is built from the name and the detail with their control characters
-// escaped, so that a NUL or a line end taken from a file never cuts or splits it.
+// The message is built from the name and the detail with their unprintable bytes
+// escaped, so that a NUL or a line end taken from a file never cuts or splits it, and a
+// name shows every byte it holds.
 static std::string compose(int number, const std::string& detail, const std::string& file,
                            long record) {
   std::string s = "error " + std::to_string(number) + ": " + error_text(number);
-  if (!file.empty()) s += ": file \"" + escape_controls(file) + "\"";
+  if (!file.empty()) s += ": file \"" + escape_unprintable(file) + "\"";
   if (record > 0) s += ", record " + std::to_string(record);
-  if (!detail.empty()) s += ": " + escape_controls(detail);
+  if (!detail.empty()) s += ": " + escape_unprintable(detail);
   return s;
 }
 

@@ -48,9 +48,11 @@ class Failure : public std::runtime_error {
   long record_;
 };
 
-// `text` with every control character (NUL, CR, LF, TAB, DEL, ...) written as an escape
-// (\t, \r, \n, \xHH), so that it prints as part of one whole line.
-std::string escape_controls(std::string_view text);
+// `text` with every byte that is not printable ASCII written as an escape: a control
+// character (NUL, CR, LF, TAB, DEL, ...) as \t, \r, \n or \xHH, a byte from 0x80 on
+// (as of a byte-order mark, or any byte beyond ASCII) as \xHH. It prints as part of one
+// whole line, and shows bytes that a terminal would hide or garble.
+std::string escape_unprintable(std::string_view text);
 
 // The one line that reports a failure on standard error (without the line end).
 std::string failure_line(const char* program, const Failure& f);

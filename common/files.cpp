@@ -34,6 +34,53 @@ std::FILE* open_unknown(const std::string& name, bool& read_only) {
   return f;
 }
 
+// A file that is opened for its use alone: neither a regular file nor a directory (which
+// fails to open as a regular file does).
+bool is_special(mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode); }
+
+// Opens the special file `name` for `access` alone (see Access). Opening a FIFO waits for
+// the other end as the system makes it wait, except to keep a file that is never used.
+std::FILE* open_special(const std::string& name, Access access, bool& read_only) {
+  int flags = O_NOCTTY | O_CLOEXEC;
+  const char* mode = "rb";
+  switch (access) {
+    case Access::READ: flags |= O_RDONLY; break;
+    case Access::WRITE: flags |= O_WRONLY; mode = "wb"; break;
+    case Access::OPEN_ONLY: flags |= O_RDONLY | O_NONBLOCK; break;
+    case Access::READ_WRITE: flags |= O_RDWR; mode = "r+b"; break;
+  }
+  int fd;
+  do {
+    fd = ::open(name.c_str(), flags);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw Failure(ERR_OPEN, sys_detail(), name);
+  std::FILE* f = fdopen(fd, mode);
+  if (f == nullptr) {
+    const int e = errno;
+    ::close(fd);
+    throw Failure(ERR_OPEN, std::strerror(e), name);
+  }
+  read_only = access == Access::READ || access == Access::OPEN_ONLY;
+  return f;
+}
+
+// A text file for `access`: a special file for its use alone, anything else (a regular
+// file, or none yet) with status "unknown". A special file that takes the name between
+// the look at it and the opening is opened again, for its use.
+std::FILE* open_text(const std::string& name, Access access, bool& read_only) {
+  if (name.empty()) throw Failure(ERR_EMPTY_NAME, "", name);
+  struct stat st;
+  if (access != Access::READ_WRITE && stat(name.c_str(), &st) == 0 && is_special(st.st_mode)) {
+    return open_special(name, access, read_only);
+  }
+  std::FILE* f = open_unknown(name, read_only);
+  if (access != Access::READ_WRITE && fstat(fileno(f), &st) == 0 && is_special(st.st_mode)) {
+    std::fclose(f);
+    return open_special(name, access, read_only);
+  }
+  return f;
+}
+
 bool is_regular(std::FILE* f) {
   struct stat st;
   return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
@@ -89,10 +136,10 @@ TextFile::~TextFile() {
   if (f_ != nullptr && !std_stream_) std::fclose(f_);
 }
 
-void TextFile::open(std::string_view name) {
+void TextFile::open(std::string_view name, Access access) {
   close();
   name_ = trim_name(name);
-  f_ = open_unknown(name_, read_only_);
+  f_ = open_text(name_, access, read_only_);
   seekable_ = is_regular(f_);
   input_ = false;
   forget_input(this);
@@ -100,6 +147,7 @@ void TextFile::open(std::string_view name) {
   record_ = 0;
   cut_ = false;
   writing_ = false;
+  at_start_ = true;
 }
 
 void TextFile::bind_stdout() {
@@ -136,8 +184,8 @@ bool TextFile::next_record(std::string& line) {
   // as its next character comes, so that one without an end fails at once.
   constexpr std::size_t keep = static_cast<std::size_t>(MAXREC) + 1;
   bool got = false;
-  int c;
-  while ((c = getc_unlocked(f_)) != EOF) {
+  int c = at_start_ ? skip_mark(line, got) : getc_unlocked(f_);
+  for (; c != EOF; c = getc_unlocked(f_)) {
     got = true;
     if (c == '\n') break;
     if (line.size() == line.capacity()) {
@@ -161,6 +209,25 @@ bool TextFile::next_record(std::string& line) {
   return true;
 }
 
+// Skips a UTF-8 byte-order mark (EF BB BF) at the start of the file, as editors may put
+// there, and returns the character after it. Bytes that begin like a mark but are not one
+// are the record's own: they go into `line` and the one that differs is returned.
+int TextFile::skip_mark(std::string& line, bool& got) {
+  static constexpr int kMark[3] = {0xEF, 0xBB, 0xBF};
+  at_start_ = false;
+  int n = 0;
+  int c = getc_unlocked(f_);
+  while (n < 3 && c == kMark[n]) {
+    ++n;
+    c = getc_unlocked(f_);
+  }
+  if (n < 3) {
+    for (int k = 0; k < n; ++k) line.push_back(static_cast<char>(kMark[k]));
+    got = n > 0;
+  }
+  return c;
+}
+
 void TextFile::refuse_long_record() const {
   throw Failure(ERR_VALUE,
                 "the record is longer than " + std::to_string(MAXREC) + " characters", name_,
@@ -175,6 +242,7 @@ void TextFile::rewind() {
   record_ = 0;
   cut_ = false;
   writing_ = false;
+  at_start_ = true;
 }
 
 // The file ends where the first record written starts. Only a regular file has an end
@@ -196,6 +264,7 @@ void TextFile::end_here() {
   if (read_only_) throw Failure(ERR_WRITE, "file is read-only", name_, record_ + 1);
   if (!writing_ && seekable_) std::fseek(f_, 0, SEEK_CUR);
   writing_ = true;
+  at_start_ = false;
   if (!cut_) cut();
 }
 

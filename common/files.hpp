@@ -10,8 +10,23 @@
 
 namespace common {
 
-// Sequential text file of records. Reading strips the line end (LF or CR LF);
-// writing ends every record with CR LF.
+// What the run does with a text file. A regular file is opened for reading and writing
+// whatever its use (and created when missing). A file that is not a regular file (a FIFO,
+// a pipe, a device) is opened for its use alone, so that the run never holds the other
+// end of a pipe: an input then meets its end once its writer has closed it, and a write
+// to an output whose reader has gone fails (ERR_WRITE). Opening a FIFO waits, as the
+// system does, until the other end is opened too.
+enum class Access {
+  READ,        // an input
+  WRITE,       // an output
+  OPEN_ONLY,   // opened and never read or written: a special file is opened for reading,
+               // without waiting for a writer
+  READ_WRITE,  // read and written, a special file too (tools and tests)
+};
+
+// Sequential text file of records. Reading strips the line end (LF or CR LF) and skips
+// a UTF-8 byte-order mark at the very start of the file; writing ends every record with
+// CR LF.
 class TextFile {
  public:
   TextFile() = default;
@@ -19,8 +34,8 @@ class TextFile {
   TextFile& operator=(const TextFile&) = delete;
   ~TextFile();
 
-  // Opens `name` in the working directory, creating it when missing.
-  void open(std::string_view name);
+  // Opens `name` in the working directory for `access`, creating it when missing.
+  void open(std::string_view name, Access access = Access::READ_WRITE);
   // Binds the object to standard output or standard input (never closed).
   void bind_stdout();
   void bind_stdin();
@@ -29,6 +44,8 @@ class TextFile {
 
   // Next record into `line`; false at the end of the file. A record longer than MAXREC
   // characters (its line end not counted) is refused (ERR_VALUE) without reading it whole.
+  // The first record after opening or rewinding loses a leading byte-order mark (EF BB BF);
+  // such bytes anywhere else are data.
   bool next_record(std::string& line);
   // Number of records read since opening or rewinding.
   long record() const { return record_; }
@@ -48,6 +65,7 @@ class TextFile {
   std::FILE* f_ = nullptr;
   std::string name_;
   void cut();
+  int skip_mark(std::string& line, bool& got);
   [[noreturn]] void refuse_long_record() const;
   long record_ = 0;
   bool std_stream_ = false;
@@ -56,6 +74,7 @@ class TextFile {
   bool input_ = false;    // read from in this run: no other file may write over it
   bool cut_ = false;      // the file has been cut at the first write
   bool writing_ = false;  // last operation was a write
+  bool at_start_ = false; // nothing read or written since opening or rewinding
 };
 
 // Refuses (ERR_SAME_FILE) to write `name` when it is a file that this run reads from

@@ -84,7 +84,7 @@ int run_program(const char* name, void (*body)()) {
     status = ERR_INTERNAL;
   } catch (const std::exception& e) {
     report(std::string(name) + ": error " + std::to_string(ERR_INTERNAL) + ": " +
-           error_text(ERR_INTERNAL) + ": " + escape_controls(e.what()));
+           error_text(ERR_INTERNAL) + ": " + escape_unprintable(e.what()));
     status = ERR_INTERNAL;
   }
   try {

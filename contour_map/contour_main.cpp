@@ -18,11 +18,11 @@ void CONTOUR_MAIN() {
   // The files of the run are checked before the first of them is opened, which creates it
   // when missing.
   PLAN_RUN_FILES(true);
-  UNITS.PLOTDAT.open("PLOT.DAT");
-  UNITS.CHEKPF.open("CHEKPF.DAT");
-  UNITS.PAR.open(TEXTS.PARFILE.view());
+  UNITS.PLOTDAT.open("PLOT.DAT", Access::WRITE);
+  UNITS.CHEKPF.open("CHEKPF.DAT", Access::OPEN_ONLY);
+  UNITS.PAR.open(TEXTS.PARFILE.view(), Access::READ);
   READ_DATA_FILE_NAME();
-  UNITS.DAT.open(TEXTS.DATFILE.view());
+  UNITS.DAT.open(TEXTS.DATFILE.view(), Access::READ);
   READ_ROTATION();
   COUNTING_PASS();
   UNITS.DAT.rewind();

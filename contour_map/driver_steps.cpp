@@ -568,7 +568,7 @@ void CHOOSE_RADIUS(int NP, View1<std::int32_t>& IPERM, DriverState& d) {
     READ(UNITS.PAR, d.RFAC);
     return;
   }
-  if (d.ISAVE == 1) UNITS.SAVE.open(TEXTS.SAVEFILE.view());
+  if (d.ISAVE == 1) UNITS.SAVE.open(TEXTS.SAVEFILE.view(), Access::READ);
   if (d.ISAVE != 0) ListRead(UNITS.PAR).end();
   FAULTGAP.JUMPF = FAULTSET.NF > 0 ? 3.0f : 100.0f;
   if (d.ISAVE == 1) {
@@ -650,7 +650,7 @@ void FIT_OR_RESTORE(int NP, View1<std::int32_t>& IPERM, DriverState& d) {
 void WRITE_SAVE_FILE(int NP, DriverState& d) {
   if (d.ISAVE != 0) return;
   TextFile& f = UNITS.SAVE;
-  f.open(TEXTS.SAVEFILE.view());
+  f.open(TEXTS.SAVEFILE.view(), Access::WRITE);
   ListWrite{f}(FWA.FW(0)).end();
   ListWrite{f}(RADIUS.RS2).end();
   ListWrite{f}(RADIUS.RS).end();

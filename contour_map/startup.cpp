@@ -98,7 +98,7 @@ void PLAN_RUN_FILES(bool sheets) {
   if (!g_scratch_unknown) {
     TextFile par;
     try {
-      par.open(name);
+      par.open(name, Access::READ);
       LOOK_AHEAD(par, sheets, scratch);
     } catch (const Failure&) {
       // The run's own reads meet this failure where they come to it.

@@ -289,7 +289,7 @@ void OPEN_SHEET_OUTPUT(const common::Array1<common::Text, common::MAXSHT>& SHEET
   w.YPORG = 0.0f;
   w.XSTART = 0.0f;
   w.YSTART = 0.0f;
-  scr.open(name);
+  scr.open(name, common::Access::WRITE);
   scr.write_record("REGEN");
   scr.write_record("BLIPMODE OFF");
 }

@@ -43,7 +43,7 @@ void POINT_VALUES_DRIVER(int& NP, GridView<float>& S, View1<std::int32_t>& IDP,
 void QUERY_POINTS(float XSH, float YSH) {
   const Rotation& r = ROTATION;
   TextFile& in = UNITS.DATAIN;
-  in.open("datain.dat");
+  in.open("datain.dat", Access::READ);
   float count = 0.0f;
   READ(in, count);
   if (count < 0.0f) {
@@ -76,7 +76,7 @@ void QUERY_POINTS(float XSH, float YSH) {
   }
   // Opened only now, so that a failed read above leaves an earlier "plot.dat" as it was.
   TextFile& out = UNITS.PLOTOUT;
-  out.open("plot.dat");
+  out.open("plot.dat", Access::WRITE);
   out.end_here();  // no query points: an empty file, never an earlier run's values
   for (int i = 1; i <= NQ; ++i) ListWrite{out}(ZQ(i)).end();
 }

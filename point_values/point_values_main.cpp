@@ -59,7 +59,7 @@ void CHECK_DUPLICATES(Array1<float, MAXPT>& X, int& NP) {
         CHECK_FILES();
         contour_map::REFUSE_EARLY_SCRATCH_CLASH("the duplicate report", "WRONG.DAT");
         ListWrite{UNITS.CONSOLE}("WRONG DATA:").end();
-        UNITS.WRONG.open("WRONG.DAT");
+        UNITS.WRONG.open("WRONG.DAT", Access::WRITE);
         ListWrite{UNITS.WRONG}("WRONG DATA:").end();
         IBAD = 1;
       }
@@ -89,10 +89,10 @@ void POINT_VALUES_MAIN() {
   UNITS.CONSOLE.bind_stdout();
   TEXTS.PARFILE.set("VELDA.PAR");
   contour_map::PLAN_RUN_FILES(false);
-  UNITS.PAR.open(TEXTS.PARFILE.view());
+  UNITS.PAR.open(TEXTS.PARFILE.view(), Access::READ);
   contour_map::READ_DATA_FILE_NAME();
-  UNITS.CHEKPF.open("CHEKPF.DAT");
-  UNITS.DAT.open(TEXTS.DATFILE.view());
+  UNITS.CHEKPF.open("CHEKPF.DAT", Access::OPEN_ONLY);
+  UNITS.DAT.open(TEXTS.DATFILE.view(), Access::READ);
   contour_map::READ_ROTATION();
   contour_map::COUNTING_PASS();
   UNITS.DAT.rewind();

@@ -128,6 +128,37 @@ TEST_F(FilesTest, RecordEndsAreStripped) {
   EXPECT_EQ(f.record(), 8);
 }
 
+// A UTF-8 byte-order mark is skipped at the very start of the file, again after a rewind;
+// a mark anywhere else, and bytes that only begin like one, are data.
+TEST_F(FilesTest, ByteOrderMarkAtTheStartIsSkipped) {
+  const std::string m = "\xEF\xBB\xBF";
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> records;
+  };
+  const Case cases[] = {
+      {m + "one\r\ntwo\n", {"one", "two"}},
+      {m, {}},                       // a file of the mark alone is empty
+      {m + "\r\n", {""}},
+      {m + m + "x\n", {m + "x"}},    // only the first mark goes
+      {"one\n" + m + "two\n", {"one", m + "two"}},
+      {"x" + m + "\n", {"x" + m}},
+      {"\xEF\xBBx\n", {"\xEF\xBBx"}},
+      {"\xEF\n\n", {"\xEF", ""}},
+      {"\xEF\xBB", {"\xEF\xBB"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    put("in.dat", c.bytes);
+    TextFile f;
+    f.open("in.dat", common::Access::READ);
+    EXPECT_EQ(records(f), c.records);
+    EXPECT_EQ(f.record(), static_cast<long>(c.records.size()));
+    f.rewind();
+    EXPECT_EQ(records(f), c.records);
+  }
+}
+
 // Records of up to MAXREC characters (line end not counted) are read, and no more than
 // that is kept; a longer one is refused at the character that passes the limit.
 TEST_F(FilesTest, RecordsUpToTheLimitAreRead) {
