@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     return f.number();
   } catch (const Usage& u) {
     std::fprintf(stderr, "%s: error %d: %s; %s\n", NAME, ERR_USAGE,
-                 common::escape_controls(u.what).c_str(), USAGE);
+                 common::escape_unprintable(u.what).c_str(), USAGE);
     return ERR_USAGE;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "%s: error %d: %s\n", NAME, common::ERR_INTERNAL, "out of memory");
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: error %d: %s: %s\n", NAME, common::ERR_INTERNAL,
                  common::error_text(common::ERR_INTERNAL),
-                 common::escape_controls(e.what()).c_str());
+                 common::escape_unprintable(e.what()).c_str());
     return common::ERR_INTERNAL;
   }
 }
