@@ -52,4 +52,13 @@ inline std::string small_data(const std::string& title = "'Small map'") {
          "0\n";
 }
 
+// The save file of a fit of small_data() with a radius of 5: no point lies within the
+// radius of another, so every coefficient is the point's centred value.
+inline const char* const SMALL_FIT_SAVE =
+    "  0.0000000E+00\n"
+    "   25.00000    \n"
+    "   5.000000    \n"
+    "  -15.0000000000000       -5.00000000000000        5.00000000000000     \n"
+    "   15.0000000000000     \n";
+
 }  // namespace e2e

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/fifo_writer.hpp"
 #include "e2e/fixtures.hpp"
 #include "e2e/run_dir.hpp"
 
@@ -36,13 +37,6 @@ std::string fit_par(int isave, const std::string& save = "'fit.sav'",
          block + "0 0\n0 0\n" + rest;
 }
 
-// The save file of that fit: every coefficient is its centred value.
-const char* kSaveFile =
-    "  0.0000000E+00\n"
-    "   25.00000    \n"
-    "   5.000000    \n"
-    "  -15.0000000000000       -5.00000000000000        5.00000000000000     \n"
-    "   15.0000000000000     \n";
 
 struct Program {
   const char* name;
@@ -183,35 +177,7 @@ TEST(FileSafety, FixedFileThatIsADanglingLinkToTheScratchFileCreatesNothing) {
   }
 }
 
-// Writes `text` into the FIFO `path` once a reader has it open, from a thread of its own;
-// gives up after ten seconds without a reader.
-class FifoWriter {
- public:
-  FifoWriter(const fs::path& path, std::string text)
-      : thread_([path, text = std::move(text)] {
-          int fd = -1;
-          for (int k = 0; k < 1000 && fd < 0; ++k) {
-            fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-          }
-          if (fd < 0) return;
-          fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-          std::size_t done = 0;
-          while (done < text.size()) {
-            ssize_t n = write(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-          }
-          close(fd);
-        }) {}
-  ~FifoWriter() { thread_.join(); }
-  FifoWriter(const FifoWriter&) = delete;
-  FifoWriter& operator=(const FifoWriter&) = delete;
-
- private:
-  std::thread thread_;
-};
+using e2e::FifoWriter;
 
 // Runs `exe` with "VELDA.PAR" a FIFO that a writer feeds with `par`.
 e2e::RunResult run_with_fifo(const RunDir& d, const char* exe, const std::string& par) {
@@ -307,7 +273,7 @@ TEST(FileSafety, NamesReadFromAFifoAreCheckedAsTheyAreRead) {
     EXPECT_EQ(d.read("plot.dat"), "earlier values\n");
     EXPECT_EQ(d.read("pts.dat"), e2e::small_data());
     if (c.fitted) {
-      EXPECT_EQ(d.read("fit.sav"), e2e::crlf(kSaveFile));
+      EXPECT_EQ(d.read("fit.sav"), e2e::crlf(e2e::SMALL_FIT_SAVE));
     } else {
       EXPECT_FALSE(d.exists("fit.sav"));
     }

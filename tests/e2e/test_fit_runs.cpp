@@ -32,20 +32,13 @@ std::string par(int igrid, int isave, const std::string& block,
          e2e::par_sheet_records(tick);
 }
 
-const char* kSaveFile =
-    "  0.0000000E+00\n"
-    "   25.00000    \n"
-    "   5.000000    \n"
-    "  -15.0000000000000       -5.00000000000000        5.00000000000000     \n"
-    "   15.0000000000000     \n";
-
 TEST(FitRun, SaveFileOfASmallFit) {
   RunDir d;
   d.write("VELDA.PAR", par(1, 0, "0\n-5.0\n"));
   d.write("pts.dat", kFourPoints);
   auto r = d.run(CONTOUR_MAP_EXE);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(d.read("fit.sav"), crlf(kSaveFile));
+  EXPECT_EQ(d.read("fit.sav"), crlf(e2e::SMALL_FIT_SAVE));
   EXPECT_FALSE(d.exists("FN2"));  // scratch, deleted at the end
 }
 
@@ -54,11 +47,11 @@ TEST(FitRun, RestoreReadsTheSaveFileWithoutSolving) {
   // Two empty records stand in the radius block: with a restore both are skipped.
   d.write("VELDA.PAR", par(1, 1, "\n\n"));
   d.write("pts.dat", kFourPoints);
-  d.write("fit.sav", crlf(kSaveFile));
+  d.write("fit.sav", crlf(e2e::SMALL_FIT_SAVE));
   e2e::block_scratch(d);  // any attempt to open it fails
   auto r = d.run(CONTOUR_MAP_EXE);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(d.read("fit.sav"), crlf(kSaveFile));
+  EXPECT_EQ(d.read("fit.sav"), crlf(e2e::SMALL_FIT_SAVE));
 }
 
 TEST(FitRun, RestoreWithoutSaveFileFailsAtItsEnd) {

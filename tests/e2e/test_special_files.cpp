@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "e2e/fifo_writer.hpp"
 #include "e2e/fixtures.hpp"
 #include "e2e/run_dir.hpp"
 
@@ -75,34 +76,7 @@ void make_fifo(const RunDir& d, const std::string& name) {
   ASSERT_EQ(mkfifo((d.path() / name).c_str(), 0666), 0);
 }
 
-// The writer of a FIFO: once a reader has it open, writes `bytes` and closes it, so that
-// the reader meets the end there. Gives up after kLimit without a reader.
-class FifoWriter {
- public:
-  FifoWriter(const fs::path& path, std::string bytes)
-      : thread_([path, bytes = std::move(bytes)] {
-          int fd = -1;
-          for (auto end = Clock::now() + kLimit; fd < 0 && Clock::now() < end;) {
-            fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-          }
-          if (fd < 0) return;
-          fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-          for (std::size_t done = 0; done < bytes.size();) {
-            const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-          }
-          close(fd);
-        }) {}
-  ~FifoWriter() { thread_.join(); }
-  FifoWriter(const FifoWriter&) = delete;
-  FifoWriter& operator=(const FifoWriter&) = delete;
-
- private:
-  std::thread thread_;
-};
+using e2e::FifoWriter;
 
 // The reader of a FIFO, open before the run starts so that the run's opening does not
 // wait. Its pipe holds one page, so that a run cannot have put much more than that into
@@ -352,13 +326,6 @@ TEST(SpecialFiles, DevicesTakeOutputsAndTheKeptFileWaitsForNoWriter) {
 
 const std::string kMark = "\xEF\xBB\xBF";
 
-// The save file of fit_par(0) over small_data(): every coefficient is its centred value.
-const char* kSaveFile =
-    "  0.0000000E+00\n"
-    "   25.00000    \n"
-    "   5.000000    \n"
-    "  -15.0000000000000       -5.00000000000000        5.00000000000000     \n"
-    "   15.0000000000000     \n";
 
 // A mark at the start of any input file is skipped: the run is the same as without it.
 TEST(ByteOrderMark, AtTheStartOfAnInputFileItIsSkipped) {
@@ -380,7 +347,7 @@ TEST(ByteOrderMark, AtTheStartOfAnInputFileItIsSkipped) {
     RunDir d;
     d.write("VELDA.PAR", fit_par(c.isave));
     d.write("pts.dat", e2e::small_data());
-    d.write("fit.sav", kSaveFile);
+    d.write("fit.sav", e2e::SMALL_FIT_SAVE);
     d.write("datain.dat", "2\n2 3\n7 1\n");
     ASSERT_EQ(run(d, c.program.exe), 0) << d.read(".stderr");
     const std::string plain = d.read(c.output);
