@@ -69,4 +69,11 @@ int PARITY_TREE_COUNT(float XP, float YP, const float* X, const float* Y);
 bool PARITY_TREE_BAND(int t, double C, double LO, double HI, const float* X, const float* Y,
                       bool (*VISIT)(void*, int), void* CTX);
 
+// PARITY_TREE_BAND for both lines x = C1 and x = C2 (C1 < C2), and for some edges that
+// cross the box between them, C1 .. C2 by LO .. HI: in one walk when the two lines lie
+// in the same leaf (PARITY_TREE_ONE_LEAF), which then costs about what one line costs.
+bool PARITY_TREE_BANDS(int t, double C1, double C2, double LO, double HI, const float* X,
+                       const float* Y, bool (*VISIT)(void*, int), void* CTX);
+bool PARITY_TREE_ONE_LEAF(int t, double C1, double C2);
+
 }  // namespace drawing
