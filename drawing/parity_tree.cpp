@@ -23,6 +23,7 @@
 
 #include "common/map_in.hpp"
 #include "drawing/boundary_index.hpp"
+#include "drawing/search_from.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -49,19 +50,21 @@ constexpr double CROWDED_ENDS = 128.0;
 // reaches them: most of a crowded tree's deep nodes are never reached.
 constexpr int EAGER = 1 << 10;
 
-// What a query reads of node n besides its entries, side by side: GEN, the build that
-// ordered it (while another, the node is still to be ordered: its entries are then places
-// in KE, and the rest is left over); NORD, the entries kept in order; FING, where the last query's binary search ended (the next query, a neighbour of the
-// last, starts there); the node's left x and the inverse of its width, which place a
-// query's x along it; BAND, how far a key can lie from the exact height.
+// What a query reads of node n besides its entries, side by side in 32 bytes: its
+// entries F .. E - 1; NORD, those kept in order (-1 while the node is still to be
+// ordered: its entries are then places in KE); FING, where the last query's binary
+// search ended (the next query, a neighbour of the last, starts there); the node's left
+// x and the inverse of its width, which place a query's x along it; BAND, how far a key
+// can lie from the exact height (rounded up to single precision).
 struct Head {
-  int GEN;
+  int F, E;
   int NORD;
   int FING;
   float XL;
+  float BAND;
   double INV;
-  double BAND;
 };
+static_assert(sizeof(Head) == 32);
 // The keys of an entry kept in order: its heights at the node's left and right x, side
 // by side, so that a step of a binary search reads one place.
 struct Keys {
@@ -101,7 +104,8 @@ struct Tree {
   int NLEAF = 0;  // leaves: leaf j is XV(j) < x <= XV(j + 1)
   int P = 1;      // the leaves' place in the heap: node P + j is leaf j
   int LEAF = 0;   // the last query's leaf, where the next one's search starts
-  int GEN = 0;    // builds so far: the nodes this one ordered bear its number
+  double MEMOV[2] = {NAN, NAN};  // the last two values given to leaf_of, and their leaves
+  int MEMOJ[2] = {0, 0};
   Store* S = nullptr;
 };
 Tree TREES[2];
@@ -207,11 +211,10 @@ void sort_keys(int M) {
 // keys), then the plain list: the edges that did not fit the order, and those not judged
 // by height.
 void order_node(int n, const float* X, const float* Y) {
-  const int f = S->FIRST[n], e = S->FIRST[n + 1];
+  const int f = S->H[n].F, e = S->H[n].E;
   Head& hd = S->H[n];
-  hd.GEN = T->GEN;
   hd.NORD = 0;
-  hd.BAND = 0.0;
+  hd.BAND = 0.0f;
   if (f == e) return;
   float xl, xr;
   node_range(n, xl, xr);
@@ -262,52 +265,24 @@ void order_node(int n, const float* X, const float* Y) {
   for (int i = 0; i < nplain; ++i) S->ENT[o++] = S->REJ[i];
   // The band: the margin, the raise (the threshold and a rounding of its subtraction),
   // the keys' rounding to single precision and the interpolation in double; twice over.
-  hd.BAND = 2.0 * (margin + static_cast<double>(thr) + 4.0 * ULP * amax + 1.0e-300);
-}
-
-// The first j of 0 .. N - 1 for which PRED holds (N when none), PRED being false up to
-// some place and true from there on. Searched outwards from the guess G, by steps that
-// double, then by halves: about 2 log2 of the distance from G, at most about twice a
-// plain binary search, and few places far from the last query's when queries come in
-// the order of the map.
-template <class Pred>
-int search_from(int G, int N, Pred&& PRED) {
-  int a, b;  // PRED false before a (or a = 0), true at b (or b = N)
-  int g = std::clamp(G, 0, N - 1);
-  if (PRED(g)) {
-    int s = 1;
-    b = g;
-    while (b - s >= 0 && PRED(b - s)) {
-      b -= s;
-      s <<= 1;
-    }
-    a = std::max(0, b - s + 1);
-  } else {
-    int s = 1;
-    a = g + 1;
-    while (g + s < N && !PRED(g + s)) {
-      a = g + s + 1;
-      s <<= 1;
-    }
-    b = std::min(N, g + s);
-  }
-  while (a < b) {
-    const int m = a + (b - a) / 2;
-    if (PRED(m)) {
-      b = m;
-    } else {
-      a = m + 1;
-    }
-  }
-  return a;
+  const double band = 2.0 * (margin + static_cast<double>(thr) + 4.0 * ULP * amax + 1.0e-300);
+  hd.BAND = static_cast<float>(band);
+  if (hd.BAND < band) hd.BAND = std::nextafter(hd.BAND, INFINITY);
 }
 
 // The leaf j of the tree in use with XV(j - 1) < V <= XV(j) (0 or NLEAF + 1 beyond
-// them), searched from the last query's.
+// them), searched from the last query's; the last two values asked are remembered (a
+// segment's test asks for each of its sides twice).
 int leaf_of(double V) {
+  if (V == T->MEMOV[0]) return T->MEMOJ[0];
+  if (V == T->MEMOV[1]) return T->MEMOJ[1];
   const float* XV = S->XV;
   const int j = search_from(T->LEAF, T->NLEAF + 1, [&](int m) { return XV[m] >= V; });
   T->LEAF = j;
+  T->MEMOV[1] = T->MEMOV[0];
+  T->MEMOJ[1] = T->MEMOJ[0];
+  T->MEMOV[0] = V;
+  T->MEMOJ[0] = j;
   return j;
 }
 
@@ -404,7 +379,12 @@ bool PARITY_TREE_BUILD(const float* X, const float* Y, double MAXPLAIN, int t) {
   S->FIRST[0] = 0;
   // The top nodes are ordered now, and judge whether the order holds; the others wait for
   // a query.
-  ++T->GEN;
+  for (int n = 1; n < 2 * T->P; ++n) {
+    Head& hd = S->H[n];
+    hd.F = S->FIRST[n];
+    hd.E = S->FIRST[n + 1];
+    hd.NORD = -1;
+  }
   long ordered = 0, judged = 0;
   for (int n = 1; n < std::min(2 * T->P, EAGER); ++n) {
     order_node(n, X, Y);
@@ -413,6 +393,7 @@ bool PARITY_TREE_BUILD(const float* X, const float* Y, double MAXPLAIN, int t) {
   }
   if (static_cast<double>(judged - ordered) > MAXPLAIN * static_cast<double>(judged)) return false;
   T->LEAF = 0;
+  T->MEMOV[0] = T->MEMOV[1] = NAN;
   T->READY = true;
   return true;
 }
@@ -425,10 +406,10 @@ int PARITY_TREE_COUNT(float XP, float YP, const float* X, const float* Y) {
   int count = 0;
   const double y = YP;
   for (int n = T->P + i - 1; n >= 1; n >>= 1) {
-    const int f = S->FIRST[n], e = S->FIRST[n + 1];
-    if (f == e) continue;
-    if (S->H[n].GEN != T->GEN) order_node(n, X, Y);
     Head& hd = S->H[n];
+    const int f = hd.F, e = hd.E;
+    if (f == e) continue;
+    if (hd.NORD < 0) order_node(n, X, Y);
     const int no = hd.NORD;
     if (no > 0) {
       const double t = std::min(1.0, (static_cast<double>(XP) - hd.XL) * hd.INV);
@@ -468,10 +449,10 @@ bool band_walk(int i, double C1, double C2, double LO, double HI, const float* X
                const float* Y, bool (*VISIT)(void*, int), void* CTX) {
   const bool two = !std::isnan(C2);
   for (int n = T->P + i - 1; n >= 1; n >>= 1) {
-    const int f = S->FIRST[n], e = S->FIRST[n + 1];
-    if (f == e) continue;
-    if (S->H[n].GEN != T->GEN) order_node(n, X, Y);
     Head& hd = S->H[n];
+    const int f = hd.F, e = hd.E;
+    if (f == e) continue;
+    if (hd.NORD < 0) order_node(n, X, Y);
     const int no = hd.NORD;
     if (no > 0) {
       const double lo = LO - hd.BAND, hi = HI + hd.BAND;
