@@ -210,8 +210,9 @@ bool tree_candidate(void* ctx, int k) {
 // the box's range, and the index of the ends those with an end in the box; an edge
 // meeting a side's line only at its end is among the last. The sides are the left, the
 // right and the bottom when the left and the right lie in one leaf of tree 0 (a narrow
-// box: one walk for both), else the left, the bottom and the top (one walk for both when
-// they lie in one leaf of tree 1). Every candidate is tested exactly; the lowest crossing
+// box: one walk for both), else the bottom and the top (one walk for both when they lie
+// in one leaf of tree 1) and the left. The two long sides come first: a test for any
+// crossing mostly stops there. Every candidate is tested exactly; the lowest crossing
 // wins. Returns 1 on a crossing (its point in CX, CY), else 0.
 int first_hit_trees(float x1, float y1, float x2, float y2, bool any, double M, float& CX,
                     float& CY) {
@@ -223,8 +224,8 @@ int first_hit_trees(float x1, float y1, float x2, float y2, bool any, double M, 
            PARITY_TREE_BAND(1, yl, xl, xr, h.Y, h.X, tree_candidate, &h) ||
            END_INDEX_BOX(xl, xr, yl, yh, tree_candidate, &h));
   } else {
-    (void)(PARITY_TREE_BAND(0, xl, yl, yh, h.X, h.Y, tree_candidate, &h) ||
-           PARITY_TREE_BANDS(1, yl, yh, xl, xr, h.Y, h.X, tree_candidate, &h) ||
+    (void)(PARITY_TREE_BANDS(1, yl, yh, xl, xr, h.Y, h.X, tree_candidate, &h) ||
+           PARITY_TREE_BAND(0, xl, yl, yh, h.X, h.Y, tree_candidate, &h) ||
            END_INDEX_BOX(xl, xr, yl, yh, tree_candidate, &h));
   }
   if (h.best == INT_MAX) return 0;
