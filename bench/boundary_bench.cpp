@@ -11,13 +11,17 @@
 // map on 1 x 1 sheets, the same comb on a map turned by 45 degrees on 1 x 1 and 2 x 2
 // sheets, and the comb drawn turned by 45 degrees in the data on 2 x 2 sheets; each of
 // 1,000 and 100,000 vertices, and the 100,000-vertex files read with no sheets (INX0 0).
-// Each row prints its ratios against the bound the run of 100,000 vertices is to keep:
+// Rows 8 to 12 add other outlines of edges that do not cross: the star on a map turned by
+// 30 degrees on 2 x 3 sheets, a square spiral of long edges (in and out again) on 2 x 2
+// sheets, a zigzag of long edges across the map drawn turned by 30 degrees in the data
+// on 2 x 2 sheets, the comb on a map turned by 90 degrees, and a fine wiggly circle on
+// 3 x 3 sheets. Each row prints its ratios against the bound the run of 100,000 vertices is to keep:
 // the larger of 3 times the run of 1,000 and 4 times the reading alone. Then a closed
 // wiggly outline of 2,000,000 vertices round a 1,000 x 1,000 map of 200 points, on 9 x 6
 // sheets of 40 sections and with no sheets, and those sheets with no outline.
 //
 //   boundary_bench [N ...]      (default: 1000 10000 100000 2000000)
-//   boundary_bench shapes [ROW]   (ROW 1 to 7: that row alone)
+//   boundary_bench shapes [ROW]   (ROW 1 to 12: that row alone)
 #include <unistd.h>
 
 #include <algorithm>
@@ -224,6 +228,34 @@ std::vector<std::pair<double, double>> star(int N) {
   return v;
 }
 
+// A square spiral of long edges round (5, 5), closed: corners on the diagonals, inwards
+// from r = 6 to 0.1 and out again halfway between the windings; N vertices.
+std::vector<std::pair<double, double>> spiral(int N) {
+  std::vector<std::pair<double, double>> v;
+  const int m = (N - 1) / 2;
+  const double dr = 5.9 / m, cx[4] = {1, -1, -1, 1}, cy[4] = {1, 1, -1, -1};
+  for (int k = 0; k < m; ++k) {
+    const double r = 6.0 - dr * k;
+    v.push_back({5.0 + r * cx[k % 4], 5.0 + r * cy[k % 4]});
+  }
+  for (int k = m - 1; k >= 0; --k) {
+    const double r = 6.0 - dr * k - 2.0 * dr;
+    v.push_back({5.0 + r * cx[k % 4], 5.0 + r * cy[k % 4]});
+  }
+  return v;
+}
+
+// A zigzag of long edges from x = -1 to 11 and back, rising from y = -1 to 11, closed by
+// a loop round its right side; N vertices.
+std::vector<std::pair<double, double>> zigzag(int N) {
+  std::vector<std::pair<double, double>> v;
+  const int n = N - 3;
+  for (int k = 0; k < n; ++k) v.push_back({k % 2 ? 11.0 : -1.0, -1.0 + 12.0 * k / n});
+  v.push_back({12.0, 12.0});
+  v.push_back({12.0, -2.0});
+  return v;
+}
+
 // The vertices V turned by A degrees anticlockwise round (C, C).
 std::vector<std::pair<double, double>> turned(std::vector<std::pair<double, double>> v,
                                               double A, double C) {
@@ -301,8 +333,11 @@ void shape_row(const char* label, std::vector<std::pair<double, double>> (*make)
 std::vector<std::pair<double, double>> star_of(int N) { return star(N); }
 std::vector<std::pair<double, double>> comb_of(int N) { return comb(N); }
 std::vector<std::pair<double, double>> comb_at_45(int N) { return turned(comb(N), 45.0, 5.0); }
+std::vector<std::pair<double, double>> spiral_of(int N) { return spiral(N); }
+std::vector<std::pair<double, double>> zigzag_at_30(int N) { return turned(zigzag(N), 30.0, 5.0); }
+std::vector<std::pair<double, double>> wiggly_circle(int N) { return wiggly(N, 10.0); }
 
-// Every row, or row ONLY (1 to 7) alone.
+// Every row, or row ONLY (1 to 12) alone.
 void shapes(int ONLY) {
   if (ONLY == 0 || ONLY == 1) shape_row("star, 1 x 1 sheets", star_of, 1, 1, 0.0);
   if (ONLY == 0 || ONLY == 2) shape_row("star, 3 x 3 sheets", star_of, 3, 3, 0.0);
@@ -310,6 +345,11 @@ void shapes(int ONLY) {
   if (ONLY == 0 || ONLY == 4) shape_row("comb, 1 x 1 sheets, map turned 45", comb_of, 1, 1, 45.0);
   if (ONLY == 0 || ONLY == 5) shape_row("comb, 2 x 2 sheets, map turned 45", comb_of, 2, 2, 45.0);
   if (ONLY == 0 || ONLY == 6) shape_row("comb drawn at 45, 2 x 2 sheets", comb_at_45, 2, 2, 0.0);
+  if (ONLY == 0 || ONLY == 8) shape_row("star, 2 x 3 sheets, map turned 30", star_of, 2, 3, 30.0);
+  if (ONLY == 0 || ONLY == 9) shape_row("spiral, 2 x 2 sheets", spiral_of, 2, 2, 0.0);
+  if (ONLY == 0 || ONLY == 10) shape_row("zigzag drawn at 30, 2 x 2 sheets", zigzag_at_30, 2, 2, 0.0);
+  if (ONLY == 0 || ONLY == 11) shape_row("comb, 1 x 1 sheets, map turned 90", comb_of, 1, 1, 90.0);
+  if (ONLY == 0 || ONLY == 12) shape_row("wiggly circle, 3 x 3 sheets", wiggly_circle, 3, 3, 0.0);
   if (ONLY != 0 && ONLY != 7) return;
   write_shape_data(1000.0, 200, wiggly(2000000, 1000.0));
   write_shape_par(1000.0, 9, 6, 40, 5.0);

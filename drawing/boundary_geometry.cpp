@@ -204,22 +204,30 @@ bool tree_candidate(void* ctx, int k) {
 // The first crossing (with `any`, some crossing) of the segment through the trees. Only
 // an edge with a point within M of the segment's box B can pass the segment-edge test: a
 // crossing point lies in B, and within M of its edge. Such an edge has an end in B
-// widened by M, or crosses a side of that box; with no end in it, it crosses two sides:
-// the left one (x = xl), the bottom or the top. Tree 0 gives the edges spanning xl
-// (min < xl <= max) with heights there within the box's range, tree 1 those spanning the
-// bottom's and the top's heights with x within the box's range, and the index of the
-// ends those with an end in the box; an edge meeting a side's line only at its end is
-// among the last. Every candidate is tested exactly; the lowest crossing wins.
-// Returns 1 on a crossing (its point in CX, CY), else 0.
+// widened by M, or crosses two sides of that box; any three sides hold one of every two.
+// Tree 0 gives the edges spanning a vertical side's x (min < x <= max) with heights there
+// within the box's range, tree 1 those spanning a horizontal side's height with x within
+// the box's range, and the index of the ends those with an end in the box; an edge
+// meeting a side's line only at its end is among the last. The sides are the left, the
+// right and the bottom when the left and the right lie in one leaf of tree 0 (a narrow
+// box: one walk for both), else the bottom and the top (one walk for both when they lie
+// in one leaf of tree 1) and the left. The two long sides come first: a test for any
+// crossing mostly stops there. Every candidate is tested exactly; the lowest crossing
+// wins. Returns 1 on a crossing (its point in CX, CY), else 0.
 int first_hit_trees(float x1, float y1, float x2, float y2, bool any, double M, float& CX,
                     float& CY) {
   TreeHit h{x1, y1, x2, y2, bx(), by(), any};
   const double xl = std::min(x1, x2) - M, xr = std::max(x1, x2) + M;
   const double yl = std::min(y1, y2) - M, yh = std::max(y1, y2) + M;
-  (void)(PARITY_TREE_BAND(0, xl, yl, yh, h.X, h.Y, tree_candidate, &h) ||
-         PARITY_TREE_BAND(1, yl, xl, xr, h.Y, h.X, tree_candidate, &h) ||
-         PARITY_TREE_BAND(1, yh, xl, xr, h.Y, h.X, tree_candidate, &h) ||
-         END_INDEX_BOX(xl, xr, yl, yh, tree_candidate, &h));
+  if (PARITY_TREE_ONE_LEAF(0, xl, xr)) {
+    (void)(PARITY_TREE_BANDS(0, xl, xr, yl, yh, h.X, h.Y, tree_candidate, &h) ||
+           PARITY_TREE_BAND(1, yl, xl, xr, h.Y, h.X, tree_candidate, &h) ||
+           END_INDEX_BOX(xl, xr, yl, yh, tree_candidate, &h));
+  } else {
+    (void)(PARITY_TREE_BANDS(1, yl, yh, xl, xr, h.Y, h.X, tree_candidate, &h) ||
+           PARITY_TREE_BAND(0, xl, yl, yh, h.X, h.Y, tree_candidate, &h) ||
+           END_INDEX_BOX(xl, xr, yl, yh, tree_candidate, &h));
+  }
   if (h.best == INT_MAX) return 0;
   CX = h.hx;
   CY = h.hy;

@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 
 #include "common/map_in.hpp"
+#include "drawing/search_from.hpp"
 
 namespace drawing {
 namespace {
@@ -34,6 +35,7 @@ bool FULL = false;
 bool READY = false;
 int N = 0;  // ends
 int L = 0;  // sorted levels
+int LAST = 0;  // where the last query's run of the x-order started
 
 Store* STORE() {
   if (S == nullptr) {
@@ -141,6 +143,7 @@ bool END_INDEX_BUILD(const float* X, const float* Y) {
       }
     }
   }
+  LAST = 0;
   READY = true;
   return true;
 }
@@ -148,8 +151,11 @@ bool END_INDEX_BUILD(const float* X, const float* Y) {
 bool END_INDEX_BOX(double X0, double X1, double Y0, double Y1, bool (*VISIT)(void*, int),
                    void* CTX) {
   if (!READY) return false;
-  int i = static_cast<int>(std::lower_bound(S->XS, S->XS + N, X0) - S->XS);
-  const int i2 = static_cast<int>(std::upper_bound(S->XS, S->XS + N, X1) - S->XS);
+  // The run of the x-order within X0 .. X1, searched from the last query's start.
+  const float* XS = S->XS;
+  int i = search_from(LAST, N, [&](int m) { return XS[m] >= X0; });
+  const int i2 = search_from(i, N, [&](int m) { return XS[m] > X1; });
+  LAST = i;
   auto one = [&](int j) {
     return S->YS[j] >= Y0 && S->YS[j] <= Y1 && VISIT(CTX, S->ID[j] >> 1);
   };

@@ -11,11 +11,11 @@
 // heights at the node's left and right x-ends, rounded to single precision and raised to
 // the greatest key before them, so that both sequences are non-decreasing; an edge is
 // kept in order only when that raise is at most the node's margin, else it joins the
-// node's plain list. A query's key of an edge, c A + t B with t = (XP - xl) / (xr - xl)
-// and c = 1 - t (both at least 0), is then non-decreasing along the order, rounding
-// included (rounding to nearest keeps order), and lies within BAND (the margin, the
-// raise, the keys' rounding and the interpolation's, taken twice over) of h(XP), as the
-// line is linear. The edges whose key lies above YP + BAND count 1, those below
+// node's plain list. A query's key of an edge, c A + t B with t = (XP - xl) times the
+// inverse of xr - xl, held to at most 1, and c = 1 - t (both at least 0), is then
+// non-decreasing along the order, rounding included (rounding to nearest keeps order),
+// and lies within BAND (the margin, the raise, the keys' rounding and the
+// interpolation's, taken twice over) of h(XP), as the line is linear. The edges whose key lies above YP + BAND count 1, those below
 // YP - BAND count 0, and those between are tested exactly; a key that is not a number
 // (a point not a number) takes every edge into neither group but into the exact tests
 // or none, as the comparisons fall, which the exact test agrees with.
@@ -23,6 +23,7 @@
 
 #include "common/map_in.hpp"
 #include "drawing/boundary_index.hpp"
+#include "drawing/search_from.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -49,20 +50,39 @@ constexpr double CROWDED_ENDS = 128.0;
 // reaches them: most of a crowded tree's deep nodes are never reached.
 constexpr int EAGER = 1 << 10;
 
+// What a query reads of node n besides its entries, side by side in 32 bytes: its
+// entries F .. E - 1; NORD, those kept in order (-1 while the node is still to be
+// ordered: its entries are then places in KE); FING, where the last query's binary
+// search ended (the next query, a neighbour of the last, starts there); the node's left
+// x and the inverse of its width, which place a query's x along it; BAND, how far a key
+// can lie from the exact height (rounded up to single precision).
+struct Head {
+  int F, E;
+  int NORD;
+  int FING;
+  float XL;
+  float BAND;
+  double INV;
+};
+static_assert(sizeof(Head) == 32);
+// The keys of an entry kept in order: its heights at the node's left and right x, side
+// by side, so that a step of a binary search reads one place.
+struct Keys {
+  float A, B;
+};
+
 // The tree's arrays, mapped at the first use (see STORE): address space only until
 // touched, and apart from the program's static data, which a leak checker reads whole at
 // every exit.
 struct Store {
   int KE[MAXK];
   float XV[2 * MAXK];
-  // Node n: entries FIRST(n) .. FIRST(n + 1) - 1, of which the first NORD(n) are ordered;
-  // NORD(n) is -1 while the node is still to be ordered (its entries are then places in
-  // KE).
+  // Node n: entries FIRST(n) .. FIRST(n + 1) - 1, of which the first H(n).NORD are
+  // ordered.
   int FIRST[MAXNODE + 1];
-  int NORD[MAXNODE];
-  double BAND[MAXNODE];
+  Head H[MAXNODE];
   int ENT[MAXENT];
-  float KA[MAXENT], KB[MAXENT];
+  Keys K[MAXENT];
   // Per edge added (by its place in KE): the slope of its line (not a number when the
   // edge is not judged by height), its margin and its leaves LA .. LB - 1.
   double SLOPE[MAXK];
@@ -83,6 +103,9 @@ struct Tree {
   bool READY = false;
   int NLEAF = 0;  // leaves: leaf j is XV(j) < x <= XV(j + 1)
   int P = 1;      // the leaves' place in the heap: node P + j is leaf j
+  int LEAF = 0;   // the last query's leaf, where the next one's search starts
+  double MEMOV[2] = {NAN, NAN};  // the last two values given to leaf_of, and their leaves
+  int MEMOJ[2] = {0, 0};
   Store* S = nullptr;
 };
 Tree TREES[2];
@@ -188,12 +211,15 @@ void sort_keys(int M) {
 // keys), then the plain list: the edges that did not fit the order, and those not judged
 // by height.
 void order_node(int n, const float* X, const float* Y) {
-  const int f = S->FIRST[n], e = S->FIRST[n + 1];
-  S->NORD[n] = 0;
-  S->BAND[n] = 0.0;
+  const int f = S->H[n].F, e = S->H[n].E;
+  Head& hd = S->H[n];
+  hd.NORD = 0;
+  hd.BAND = 0.0f;
   if (f == e) return;
   float xl, xr;
   node_range(n, xl, xr);
+  hd.XL = xl;
+  hd.INV = 1.0 / (static_cast<double>(xr) - xl);
   // Backwards, so that the edges not judged gather at the end without overwriting an
   // entry still to be read (entries hold places in KE until here); the others, with
   // their heights at the node's ends, are sorted.
@@ -228,18 +254,36 @@ void order_node(int n, const float* X, const float* Y) {
       ra = std::max(ra, S->TA[i]);
       rb = std::max(rb, S->TB[i]);
       S->ENT[o] = S->TK[i];
-      S->KA[o] = ra;
-      S->KB[o] = rb;
+      S->K[o] = Keys{ra, rb};
       ++o;
     } else {
       S->REJ[nplain++] = S->TK[i];
     }
   }
-  S->NORD[n] = o - f;
+  hd.NORD = o - f;
+  hd.FING = hd.NORD / 2;
   for (int i = 0; i < nplain; ++i) S->ENT[o++] = S->REJ[i];
   // The band: the margin, the raise (the threshold and a rounding of its subtraction),
   // the keys' rounding to single precision and the interpolation in double; twice over.
-  S->BAND[n] = 2.0 * (margin + static_cast<double>(thr) + 4.0 * ULP * amax + 1.0e-300);
+  const double band = 2.0 * (margin + static_cast<double>(thr) + 4.0 * ULP * amax + 1.0e-300);
+  hd.BAND = static_cast<float>(band);
+  if (hd.BAND < band) hd.BAND = std::nextafter(hd.BAND, INFINITY);
+}
+
+// The leaf j of the tree in use with XV(j - 1) < V <= XV(j) (0 or NLEAF + 1 beyond
+// them), searched from the last query's; the last two values asked are remembered (a
+// segment's test asks for each of its sides twice).
+int leaf_of(double V) {
+  if (V == T->MEMOV[0]) return T->MEMOJ[0];
+  if (V == T->MEMOV[1]) return T->MEMOJ[1];
+  const float* XV = S->XV;
+  const int j = search_from(T->LEAF, T->NLEAF + 1, [&](int m) { return XV[m] >= V; });
+  T->LEAF = j;
+  T->MEMOV[1] = T->MEMOV[0];
+  T->MEMOJ[1] = T->MEMOJ[0];
+  T->MEMOV[0] = V;
+  T->MEMOJ[0] = j;
+  return j;
 }
 
 }  // namespace
@@ -309,8 +353,7 @@ bool PARITY_TREE_BUILD(const float* X, const float* Y, double MAXPLAIN, int t) {
   map_in(S->LA, T->NK);
   map_in(S->LB, T->NK);
   map_in(S->FIRST, 2L * T->P + 1);
-  map_in(S->NORD, 2L * T->P);
-  map_in(S->BAND, 2L * T->P);
+  map_in(S->H, 2L * T->P);
   for (int n = 0; n <= 2 * T->P; ++n) S->FIRST[n] = 0;
   long total = 0;
   for (int i = 0; i < T->NK; ++i) {
@@ -329,25 +372,28 @@ bool PARITY_TREE_BUILD(const float* X, const float* Y, double MAXPLAIN, int t) {
   }
   if (total > MAXENT) return false;
   map_in(S->ENT, total);
-  map_in(S->KA, total);
-  map_in(S->KB, total);
+  map_in(S->K, total);
   for (int n = 1; n <= 2 * T->P; ++n) S->FIRST[n] += S->FIRST[n - 1];
   for (int i = 0; i < T->NK; ++i) each_cover(S->LA[i], S->LB[i], [&](int n) { S->ENT[S->FIRST[n]++] = i; });
   for (int n = 2 * T->P; n >= 1; --n) S->FIRST[n] = S->FIRST[n - 1];
   S->FIRST[0] = 0;
   // The top nodes are ordered now, and judge whether the order holds; the others wait for
   // a query.
-  long ordered = 0, judged = 0;
   for (int n = 1; n < 2 * T->P; ++n) {
-    if (n < EAGER) {
-      order_node(n, X, Y);
-      ordered += S->NORD[n];
-      judged += S->FIRST[n + 1] - S->FIRST[n];
-    } else {
-      S->NORD[n] = -1;
-    }
+    Head& hd = S->H[n];
+    hd.F = S->FIRST[n];
+    hd.E = S->FIRST[n + 1];
+    hd.NORD = -1;
+  }
+  long ordered = 0, judged = 0;
+  for (int n = 1; n < std::min(2 * T->P, EAGER); ++n) {
+    order_node(n, X, Y);
+    ordered += S->H[n].NORD;
+    judged += S->FIRST[n + 1] - S->FIRST[n];
   }
   if (static_cast<double>(judged - ordered) > MAXPLAIN * static_cast<double>(judged)) return false;
+  T->LEAF = 0;
+  T->MEMOV[0] = T->MEMOV[1] = NAN;
   T->READY = true;
   return true;
 }
@@ -355,37 +401,27 @@ bool PARITY_TREE_BUILD(const float* X, const float* Y, double MAXPLAIN, int t) {
 int PARITY_TREE_COUNT(float XP, float YP, const float* X, const float* Y) {
   use(0);
   // The leaf j with XV(j) < XP <= XV(j + 1); none when XP lies outside every edge.
-  const int i = static_cast<int>(std::lower_bound(S->XV, S->XV + T->NLEAF + 1, XP) - S->XV);
+  const int i = leaf_of(XP);
   if (i == 0 || i > T->NLEAF) return 0;
   int count = 0;
   const double y = YP;
   for (int n = T->P + i - 1; n >= 1; n >>= 1) {
-    const int f = S->FIRST[n], e = S->FIRST[n + 1];
+    Head& hd = S->H[n];
+    const int f = hd.F, e = hd.E;
     if (f == e) continue;
-    if (S->NORD[n] < 0) order_node(n, X, Y);
-    const int no = S->NORD[n];
+    if (hd.NORD < 0) order_node(n, X, Y);
+    const int no = hd.NORD;
     if (no > 0) {
-      float xl, xr;
-      node_range(n, xl, xr);
-      const double t = (static_cast<double>(XP) - xl) / (static_cast<double>(xr) - xl);
+      const double t = std::min(1.0, (static_cast<double>(XP) - hd.XL) * hd.INV);
       const double c = 1.0 - t;
-      const double lo = y - S->BAND[n], hi = y + S->BAND[n];
-      const float* A = S->KA + f;
-      const float* B = S->KB + f;
-      auto key = [&](int j) { return c * A[j] + t * B[j]; };
-      // p: the first key at or above lo; q: the first above hi.
-      int p = 0, q = 0;
-      for (int w = no; w > 0;) {
-        const int h = w / 2;
-        if (key(p + h) >= lo) {
-          w = h;
-        } else {
-          p += h + 1;
-          w -= h + 1;
-        }
-      }
-      // The band is narrow: the keys within it, found one by one, are tested anyway.
-      q = p;
+      const double lo = y - hd.BAND, hi = y + hd.BAND;
+      const Keys* K = S->K + f;
+      auto key = [&](int j) { return c * K[j].A + t * K[j].B; };
+      // p: the first key at or above lo; the keys above hi count 1. The band is narrow:
+      // the keys within it, found one by one, are tested anyway.
+      const int p = search_from(hd.FING, no, [&](int j) { return key(j) >= lo; });
+      hd.FING = p;
+      int q = p;
       while (q < no && !(key(q) > hi)) ++q;
       count += no - q;
       for (int j = f + p; j < f + q; ++j) {
@@ -401,37 +437,40 @@ int PARITY_TREE_COUNT(float XP, float YP, const float* X, const float* Y) {
   return count;
 }
 
-bool PARITY_TREE_BAND(int t, double C, double LO, double HI, const float* X, const float* Y,
-                      bool (*VISIT)(void*, int), void* CTX) {
-  use(t);
-  if (!T->READY) return false;
-  const int i = static_cast<int>(std::lower_bound(S->XV, S->XV + T->NLEAF + 1, C) - S->XV);
-  if (i == 0 || i > T->NLEAF) return false;
+namespace {
+
+// The walk of PARITY_TREE_BAND from leaf i up, for the line x = C1, or for both lines
+// x = C1 and x = C2 of the same leaf (C2 not a number: one line). In each node every
+// edge spans both; the runs of the two lines are parts of the one order, and the stretch
+// from the first run's start to the other's end is visited: an edge between the runs
+// lies beyond LO .. HI on one line and on the other side of it on the other, so it
+// crosses the box between the lines.
+bool band_walk(int i, double C1, double C2, double LO, double HI, const float* X,
+               const float* Y, bool (*VISIT)(void*, int), void* CTX) {
+  const bool two = !std::isnan(C2);
   for (int n = T->P + i - 1; n >= 1; n >>= 1) {
-    const int f = S->FIRST[n], e = S->FIRST[n + 1];
+    Head& hd = S->H[n];
+    const int f = hd.F, e = hd.E;
     if (f == e) continue;
-    if (S->NORD[n] < 0) order_node(n, X, Y);
-    const int no = S->NORD[n];
+    if (hd.NORD < 0) order_node(n, X, Y);
+    const int no = hd.NORD;
     if (no > 0) {
-      float xl, xr;
-      node_range(n, xl, xr);
-      const double tt = (C - xl) / (static_cast<double>(xr) - xl);
-      const double c = 1.0 - tt;
-      const double lo = LO - S->BAND[n], hi = HI + S->BAND[n];
-      const float* A = S->KA + f;
-      const float* B = S->KB + f;
-      auto key = [&](int j) { return c * A[j] + tt * B[j]; };
-      int p = 0;
-      for (int w = no; w > 0;) {
-        const int h = w / 2;
-        if (key(p + h) >= lo) {
-          w = h;
-        } else {
-          p += h + 1;
-          w -= h + 1;
-        }
+      const double lo = LO - hd.BAND, hi = HI + hd.BAND;
+      const Keys* K = S->K + f;
+      const double t1 = std::min(1.0, (C1 - hd.XL) * hd.INV), c1 = 1.0 - t1;
+      auto key1 = [&](int j) { return c1 * K[j].A + t1 * K[j].B; };
+      int p = search_from(hd.FING, no, [&](int j) { return key1(j) >= lo; });
+      hd.FING = p;
+      int q = no;
+      if (two) {
+        const double t2 = std::min(1.0, (C2 - hd.XL) * hd.INV), c2 = 1.0 - t2;
+        auto key2 = [&](int j) { return c2 * K[j].A + t2 * K[j].B; };
+        const int p2 = search_from(p, no, [&](int j) { return key2(j) >= lo; });
+        q = std::max(search_from(p, no, [&](int j) { return key1(j) > hi; }),
+                     search_from(p2, no, [&](int j) { return key2(j) > hi; }));
+        p = std::min(p, p2);
       }
-      for (int j = p; j < no && !(key(j) > hi); ++j) {
+      for (int j = p; j < q && !(!two && key1(j) > hi); ++j) {
         if (VISIT(CTX, S->ENT[f + j])) return true;
       }
     }
@@ -440,6 +479,35 @@ bool PARITY_TREE_BAND(int t, double C, double LO, double HI, const float* X, con
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool PARITY_TREE_BAND(int t, double C, double LO, double HI, const float* X, const float* Y,
+                      bool (*VISIT)(void*, int), void* CTX) {
+  use(t);
+  if (!T->READY) return false;
+  const int i = leaf_of(C);
+  if (i == 0 || i > T->NLEAF) return false;
+  return band_walk(i, C, NAN, LO, HI, X, Y, VISIT, CTX);
+}
+
+bool PARITY_TREE_BANDS(int t, double C1, double C2, double LO, double HI, const float* X,
+                       const float* Y, bool (*VISIT)(void*, int), void* CTX) {
+  use(t);
+  if (!T->READY) return false;
+  const int i1 = leaf_of(C1);
+  const int i2 = leaf_of(C2);
+  const bool in1 = i1 > 0 && i1 <= T->NLEAF, in2 = i2 > 0 && i2 <= T->NLEAF;
+  if (i1 == i2) return in1 && band_walk(i1, C1, C2, LO, HI, X, Y, VISIT, CTX);
+  return (in1 && band_walk(i1, C1, NAN, LO, HI, X, Y, VISIT, CTX)) ||
+         (in2 && band_walk(i2, C2, NAN, LO, HI, X, Y, VISIT, CTX));
+}
+
+bool PARITY_TREE_ONE_LEAF(int t, double C1, double C2) {
+  use(t);
+  if (!T->READY) return false;
+  return leaf_of(C1) == leaf_of(C2);
 }
 
 }  // namespace drawing

@@ -7,9 +7,11 @@
 // either spans a leaf or misses it. Each edge is kept in the O(log n) nodes whose x-range
 // it spans and whose parent's it does not; a point's count is the sum over the nodes on
 // the way from the root to its leaf. Within a node, edges that do not cross inside its
-// x-range are ordered by height: a point is decided by two binary searches, and only the
-// edges whose heights lie within a band round the point (wider than every rounding of
-// the parity formula) are tested exactly. Edges that cross the ordered ones, or whose
+// x-range are ordered by height: a point is placed among them by a binary search
+// started where the node's last search ended (drawing/search_from.hpp: at most about
+// twice a plain one, and short for a neighbour of the last point), and only the edges
+// whose heights lie within a band round the point (wider than every rounding of the
+// parity formula) are tested exactly. Edges that cross the ordered ones, or whose
 // values are too large to be judged by height, are tested exactly by every query of
 // their nodes. The counts are those of the walk over every edge, to the unit.
 //
@@ -68,5 +70,12 @@ int PARITY_TREE_COUNT(float XP, float YP, const float* X, const float* Y);
 // more than once; stops and returns true as soon as VISIT does.
 bool PARITY_TREE_BAND(int t, double C, double LO, double HI, const float* X, const float* Y,
                       bool (*VISIT)(void*, int), void* CTX);
+
+// PARITY_TREE_BAND for both lines x = C1 and x = C2 (C1 < C2), and for some edges that
+// cross the box between them, C1 .. C2 by LO .. HI: in one walk when the two lines lie
+// in the same leaf (PARITY_TREE_ONE_LEAF), which then costs about what one line costs.
+bool PARITY_TREE_BANDS(int t, double C1, double C2, double LO, double HI, const float* X,
+                       const float* Y, bool (*VISIT)(void*, int), void* CTX);
+bool PARITY_TREE_ONE_LEAF(int t, double C1, double C2);
 
 }  // namespace drawing

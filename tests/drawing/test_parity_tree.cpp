@@ -194,7 +194,7 @@ TEST(ParityTree, ValuesTooLargeToJudgeByHeight) {
 // The reports of the band query (tree 0, and tree 1 with the coordinates swapped) and of
 // the ends' index hold every edge that the exact geometry puts there: for the band, every
 // edge whose x-range holds C (half-open) and whose height at C, in long double, lies in
-// the range; for the box, every edge with an end in it. Stars, combs and crossing walks,
+// the range (for two lines, at either); for the box, every edge with an end in it. Stars, combs and crossing walks,
 // the values of C and of the ranges' bounds on vertices and between them.
 struct Reported {
   std::vector<char> seen;
@@ -229,15 +229,28 @@ void expect_band_and_box_reports(const Edges& e, unsigned seed) {
       const std::vector<float>& X = t == 0 ? e.X : e.Y;
       const std::vector<float>& Y = t == 0 ? e.Y : e.X;
       const double C = t == 0 ? x0 : y0, LO = t == 0 ? y0 : x0, HI = t == 0 ? y1 : x1;
-      Reported r{std::vector<char>(X.size(), 0)};
-      EXPECT_FALSE(drawing::PARITY_TREE_BAND(t, C, LO, HI, X.data(), Y.data(), Reported::mark, &r));
-      for (int k : e.K) {
-        const long double a = X[k], b = X[k + 1], ha = Y[k], hb = Y[k + 1];
-        if (!(std::min(a, b) < C && C <= std::max(a, b))) continue;
-        const long double h = ha + (C - a) * (hb - ha) / (b - a);
-        if (h >= LO && h <= HI) {
-          ASSERT_TRUE(r.seen[k]) << "tree " << t << " edge " << k << " at " << C << " in " << LO
-                                 << " .. " << HI;
+      // One line, then two: the box's other side, or a line next to C (mostly in C's
+      // leaf, where one walk serves both).
+      const double C2 = q % 2 ? (t == 0 ? x1 : y1) : std::nextafter(C, INFINITY);
+      for (int two = 0; two < 2; ++two) {
+        Reported r{std::vector<char>(X.size(), 0)};
+        if (two == 0) {
+          EXPECT_FALSE(
+              drawing::PARITY_TREE_BAND(t, C, LO, HI, X.data(), Y.data(), Reported::mark, &r));
+        } else {
+          EXPECT_FALSE(drawing::PARITY_TREE_BANDS(t, C, C2, LO, HI, X.data(), Y.data(),
+                                                  Reported::mark, &r));
+        }
+        for (int k : e.K) {
+          const long double a = X[k], b = X[k + 1], ha = Y[k], hb = Y[k + 1];
+          for (const double c : {C, two == 0 ? C : C2}) {
+            if (!(std::min(a, b) < c && c <= std::max(a, b))) continue;
+            const long double h = ha + (c - a) * (hb - ha) / (b - a);
+            if (h >= LO && h <= HI) {
+              ASSERT_TRUE(r.seen[k]) << "tree " << t << " edge " << k << " at " << c << " in "
+                                     << LO << " .. " << HI;
+            }
+          }
         }
       }
     }
