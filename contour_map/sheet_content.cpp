@@ -238,6 +238,12 @@ Array2<unsigned char, MAXG, MAXG> NEAR_LINE;
 // the cell beyond its upper right, one taken at the cells beyond its lower right and
 // upper left; the sums from cell (1, 1) then count the boxes over each cell.
 Array2<int, MAXG + 1, MAXG + 1> NEAR_DIFF;
+// Crossing answers of cell sides that the next cell shares: the right side of cell
+// (I, J) (VSIDE) and its top side (HSIDE); -1 where the side was not tested.
+Array2<signed char, MAXG, MAXG> VSIDE, HSIDE;
+// True when some boundary edge near the cells has a coordinate of 1e37 or more in
+// magnitude (or not a number).
+bool HUGE_EDGE = false;
 
 int inside_at(float x, float y) {
   int in = 0;
@@ -266,9 +272,11 @@ void mark_cells_near_lines(int NI, int NJ) {
     if (!(step > 0.0) || !std::isfinite(step)) return false;
     return hi < -step || lo > (static_cast<double>(n) + 1.0) * step;
   };
+  HUGE_EDGE = false;
   auto mark = [&](int i) {
       const double xmin = std::min(b.XB(i), b.XB(i + 1)), xmax = std::max(b.XB(i), b.XB(i + 1));
       const double ymin = std::min(b.YB(i), b.YB(i + 1)), ymax = std::max(b.YB(i), b.YB(i + 1));
+      if (!(std::max(std::max(-xmin, xmax), std::max(-ymin, ymax)) < 1.0e37)) HUGE_EDGE = true;
       // An edge a whole cell or more off the cells touches none of them (the marks held
       // to the border cells would be its only ones).
       if (far_off(xmin, xmax, CELLS.DXS, NJ) || far_off(ymin, ymax, CELLS.DYS, NI)) return;
@@ -322,14 +330,24 @@ void FLAG_BOUNDARY_CELLS(const SheetState& s) {
     YA(I) = static_cast<float>(I - 1) * c.DYS;
     YBC(I) = YA(I) + c.DYS;
   }
-  for (int I = 1; I <= NI + 1; ++I)
-    for (int J = 1; J <= NJ + 1; ++J)
+  // Column by column: the tests of one column share their x, so that each test of the
+  // index starts where the one below it ended.
+  for (int J = 1; J <= NJ + 1; ++J)
+    for (int I = 1; I <= NI + 1; ++I)
       NODE_IN(I, J) = static_cast<signed char>(inside_at(XA(J), YA(I)));
   mark_cells_near_lines(NI, NJ);
+  // A side shared by two cells is tested once. The segment-edge test of an axis-parallel
+  // segment gives the same answer with its ends swapped: its two terms that change sign
+  // change it exactly, and the two that do not are products with an exact zero, which
+  // stay zero while the differences beside them are finite, as they are for edges and
+  // cells below 1e37. Otherwise every side is tested on its own.
+  const bool share =
+      !HUGE_EDGE && std::fabs(XBC(NJ)) < 1.0e37f && std::fabs(YBC(NI)) < 1.0e37f;
 
   for (int I = 1; I <= NI; ++I) {
     for (int J = 1; J <= NJ; ++J) {
       const float x0 = XA(J), y0 = YA(I), x1 = XBC(J), y1 = YBC(I);
+      VSIDE(I, J) = HSIDE(I, J) = -1;
       // The far corners are shared with the next cells when their coordinates agree to
       // the bit; otherwise they are tested on their own.
       const bool xs = x1 == XA(J + 1), ys = y1 == YA(I + 1);
@@ -342,9 +360,19 @@ void FLAG_BOUNDARY_CELLS(const SheetState& s) {
       if (flag != 0 && NEAR_LINE(I, J) != 0) {
         const float ex1[4] = {x0, x1, x1, x0}, ey1[4] = {y0, y0, y1, y1};
         const float ex2[4] = {x1, x1, x0, x0}, ey2[4] = {y0, y1, y1, y0};
+        // The bottom side is the top side of the cell below, the left side the right
+        // side of the cell to the left, when their coordinates agree to the bit.
+        const int known[4] = {
+            share && I > 1 && YBC(I - 1) == y0 ? HSIDE(I - 1, J) : -1, -1, -1,
+            share && J > 1 && XBC(J - 1) == x0 ? VSIDE(I, J - 1) : -1};
         for (int e = 0; e < 4; ++e) {
-          int cross = 0;
-          drawing::SEGMENT_CROSSES_BOUNDARY(ex1[e], ey1[e], ex2[e], ey2[e], cross);
+          int cross = known[e];
+          if (cross < 0) {
+            cross = 0;
+            drawing::SEGMENT_CROSSES_BOUNDARY(ex1[e], ey1[e], ex2[e], ey2[e], cross);
+          }
+          if (e == 1) VSIDE(I, J) = static_cast<signed char>(cross);
+          if (e == 2) HSIDE(I, J) = static_cast<signed char>(cross);
           if (cross != 0) {
             flag = 0;
             break;

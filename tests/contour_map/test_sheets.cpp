@@ -608,6 +608,9 @@ TEST(SheetContent, BoundaryCellFlagsWithVerticesOnCellCornersAndEdges) {
           }
         }
       }
+      // Now and then a line starts far out, beyond where the cells' shared sides are
+      // tested once for both cells.
+      if (l == 3 && round % 5 == 4) b.XB(n - nv + 1) = -3.0e38f;
       // Closed lines repeat their first vertex.
       if (l != 2) {
         ++n;
