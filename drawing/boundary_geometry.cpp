@@ -138,6 +138,9 @@ int above_terms(float XP, int s) {
 // place of the strips or cells when the lists of those under it hold more than this
 // many edges.
 constexpr int TREE_FROM = 64;
+// The same for the segment tests, lower: a segment that crosses nothing tests every edge
+// listed under it, where the trees test only the edges near it.
+constexpr int SEGMENT_TREE_FROM = 16;
 
 // The parity count through the index: the base count of the point's row in its strip,
 // and the edges of the strip's own list and of the row's list that meet the ray, or the
@@ -276,7 +279,7 @@ int first_hit_indexed(float x1, float y1, float x2, float y2, bool any, float& C
     cost += (F[g + c2 + 1] - F[g + c1]) + (c2 - c1 + 1);
   }
   double M = 0.0;
-  if (cost > TREE_FROM && CROSS_TREES_ON_DEMAND(cost, M))
+  if (cost > SEGMENT_TREE_FROM && CROSS_TREES_ON_DEMAND(cost, M))
     return first_hit_trees(x1, y1, x2, y2, any, M, CX, CY);
   if (cost > ix.NE) return -1;
   const int* L = ix.GLIST.at(0);

@@ -89,8 +89,9 @@ long NTERM = 0;
 // CMARGIN the largest crossing margin of those edges.
 int XTREE = 0, CTREES = 0;
 double CMARGIN = 0.0;
-// The edges tested beyond TREE_FROM by the queries of long lists so far, parity and
-// segments apart: a tree is built once they reach what building it costs (TREE_COST).
+// The edges tested by the queries of long lists so far (beyond TREE_FROM, or
+// SEGMENT_TREE_FROM for segments), parity and segments apart: a tree is built once they
+// reach what building it costs (TREE_COST).
 double XDEBT = 0.0, CDEBT = 0.0;
 
 // A term's weight on row j: each of its two parts holds for the rows below its edge's.
