@@ -138,7 +138,7 @@ const Program kValues = {"POINT_VALUES", POINT_VALUES_EXE};
 // An input on a FIFO, or on a pipe as standard input through a link to /dev/stdin,
 // whose writer sends only part of the file and closes: the run meets the end of the
 // file (error 12), or, where it must read the file again, finds that it cannot (11).
-TEST(SpecialFiles, InputWhoseWriterStopsEarlyEndsTheRun) {
+TEST(PipesAndDevices, InputWhoseWriterStopsEarlyEndsTheRun) {
   struct Case {
     const char* what;
     const Program& program;
@@ -225,7 +225,7 @@ std::string many_queries() {
 // An output on a FIFO whose reader quits after 10 bytes, while the run still has far more
 // than the pipe holds to write: the next write fails (error 14), not by a signal, and the
 // run ends at once. Read to its end, the same FIFO carries what a regular file gets.
-TEST(SpecialFiles, OutputWhoseReaderQuitsEarlyFailsAsAWrite) {
+TEST(PipesAndDevices, OutputWhoseReaderQuitsEarlyFailsAsAWrite) {
   constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
   struct Case {
     const char* what;
@@ -281,7 +281,7 @@ TEST(SpecialFiles, OutputWhoseReaderQuitsEarlyFailsAsAWrite) {
 }
 
 // The same through an anonymous pipe: a sheet script on /dev/stdout into `head -c 10`.
-TEST(SpecialFiles, ScriptIntoAPipeThatQuitsFailsAsAWrite) {
+TEST(PipesAndDevices, ScriptIntoAPipeThatQuitsFailsAsAWrite) {
   RunDir d;
   d.copy_examples();
   std::string par = d.read("VELDA.PAR");
@@ -302,7 +302,7 @@ TEST(SpecialFiles, ScriptIntoAPipeThatQuitsFailsAsAWrite) {
 
 // Character devices take outputs, several of them at once, and "CHEKPF.DAT" on a FIFO
 // that no process opens keeps no run waiting: it is never read.
-TEST(SpecialFiles, DevicesTakeOutputsAndTheKeptFileWaitsForNoWriter) {
+TEST(PipesAndDevices, DevicesTakeOutputsAndTheKeptFileWaitsForNoWriter) {
   RunDir d;
   d.copy_examples();
   std::string par = d.read("VELDA.PAR");
@@ -325,7 +325,6 @@ TEST(SpecialFiles, DevicesTakeOutputsAndTheKeptFileWaitsForNoWriter) {
 // ---------------------------------------------------------------- byte-order mark
 
 const std::string kMark = "\xEF\xBB\xBF";
-
 
 // A mark at the start of any input file is skipped: the run is the same as without it.
 TEST(ByteOrderMark, AtTheStartOfAnInputFileItIsSkipped) {
